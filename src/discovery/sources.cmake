@@ -1,0 +1,7 @@
+list(APPEND ZORVANE_SOURCES
+  src/discovery/definitions.cc
+  src/discovery/direct/direct.cc
+  src/discovery/system_paths.cc
+)
+list(APPEND ZORVANE_TEST_SOURCES
+)

@@ -1,0 +1,49 @@
+// Decoding and encoding of the board's binary fields: integers are
+// little-endian; a text of capacity n takes n + 1 bytes, a length byte and n
+// character bytes. A length byte above the capacity (a damaged file) is cut
+// to the capacity, so nothing outside the field is ever read.
+#ifndef ZORVANE_DRIVER_BYTES_H_
+#define ZORVANE_DRIVER_BYTES_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "driver/records.h"
+
+namespace zorvane {
+
+inline uint16_t get_u16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+inline uint32_t get_u24(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16);
+}
+template <size_t N>
+FixedText<N> get_text(const uint8_t* p) {
+  size_t n = p[0] < N ? p[0] : N;
+  return FixedText<N>(std::string_view(reinterpret_cast<const char*>(p + 1), n));
+}
+inline DATEREC get_date(const uint8_t* p) { return DATEREC{p[0], p[1], p[2]}; }
+inline TIMEREC get_time(const uint8_t* p) { return TIMEREC{p[0], p[1]}; }
+
+inline void put_u16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void put_u24(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  p[2] = static_cast<uint8_t>(v >> 16);
+}
+// Writes a text field of capacity n (n + 1 bytes), cutting the text to n.
+inline void put_text(uint8_t* p, size_t n, std::string_view s) {
+  size_t len = s.size() < n ? s.size() : n;
+  p[0] = static_cast<uint8_t>(len);
+  for (size_t i = 0; i < len; ++i) p[1 + i] = static_cast<uint8_t>(s[i]);
+  for (size_t i = len; i < n; ++i) p[1 + i] = 0;
+}
+
+}  // namespace zorvane
+
+#endif  // ZORVANE_DRIVER_BYTES_H_

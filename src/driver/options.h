@@ -1,0 +1,18 @@
+// The command line: options applied left to right; the first invalid
+// parameter shows the usage text and ends the run.
+#ifndef ZORVANE_DRIVER_OPTIONS_H_
+#define ZORVANE_DRIVER_OPTIONS_H_
+
+#include <string>
+#include <vector>
+
+namespace zorvane {
+
+// PARAMS are the parameters after the program's own path.
+void PARSE_COMMAND_LINE(const std::vector<std::string>& PARAMS);
+void ADD_NAME(std::string NAME);
+[[noreturn]] void SHOW_HELP();
+
+}  // namespace zorvane
+
+#endif  // ZORVANE_DRIVER_OPTIONS_H_

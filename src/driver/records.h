@@ -1,0 +1,52 @@
+// Small value types shared by the board's records: length-prefixed texts of
+// a fixed capacity, and dates and times as the board stores them.
+#ifndef ZORVANE_DRIVER_RECORDS_H_
+#define ZORVANE_DRIVER_RECORDS_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace zorvane {
+
+// A text of at most N characters; assigning a longer one keeps its first N.
+template <size_t N>
+struct FixedText {
+  uint8_t len = 0;
+  std::array<char, N> chars{};
+
+  FixedText() = default;
+  FixedText(std::string_view s) { assign(s); }  // NOLINT: texts convert freely
+  void assign(std::string_view s) {
+    len = static_cast<uint8_t>(s.size() < N ? s.size() : N);
+    if (len > 0) std::memcpy(chars.data(), s.data(), len);
+  }
+  std::string_view view() const { return std::string_view(chars.data(), len); }
+  std::string str() const { return std::string(view()); }
+  bool operator==(const FixedText& o) const { return view() == o.view(); }
+};
+
+struct DATEREC {
+  uint8_t YEAR = 0;
+  uint8_t MONTH = 0;
+  uint8_t DAY = 0;
+};
+
+struct TIMEREC {
+  uint8_t HOUR = 0;
+  uint8_t MIN = 0;
+};
+
+// The system's general text bound: a text built longer keeps its first 255.
+inline constexpr size_t kTextLimit = 255;
+inline std::string text(std::string s) {
+  if (s.size() > kTextLimit) s.resize(kTextLimit);
+  return s;
+}
+
+}  // namespace zorvane
+
+#endif  // ZORVANE_DRIVER_RECORDS_H_

@@ -1,0 +1,48 @@
+#include "driver/text_helpers.h"
+
+#include <gtest/gtest.h>
+
+namespace zorvane {
+namespace {
+
+TEST(TextHelpers, Table) {
+  struct Case {
+    const char* fn;
+    std::string arg;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"TOUPPER", "uploads.dir", "UPLOADS.DIR"},
+      {"TOUPPER", "", ""},
+      {"TOUPPER", "a\xe4z{", "A\xe4Z{"},
+      {"LEFT", "-L=NAME", "-L"},
+      {"LEFT", "-", "-"},
+      {"LEFT", "", ""},
+      {"FIX_PATH", "C:\\SL", "C:\\SL\\"},
+      {"FIX_PATH", "C:\\SL\\", "C:\\SL\\"},
+      {"FIX_PATH", "C:", "C:\\"},
+      {"FIX_PATH", "", ""},
+      {"FIX_PATH", std::string(255, 'x'), std::string(255, 'x')},
+      {"EXTENSION", "AREAS.LST", ".LST"},
+      {"EXTENSION", "AREAS", ""},
+      {"EXTENSION", "A.B.C", ".C"},
+      {"EXTENSION", "AREAS.", "."},
+      {"EXTENSION", ".LST", ".LST"},
+      {"EXTENSION", "C:\\LISTS.OLD\\AREAS", ""},
+      {"EXTENSION", "C:AREAS", ""},
+      {"EXTENSION", "C:\\LISTS\\AREAS.TXT", ".TXT"},
+      {"EXTENSION", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string fn = c.fn;
+    std::string got = fn == "TOUPPER" ? TOUPPER(c.arg)
+                      : fn == "LEFT"  ? LEFT(c.arg, 2)
+                      : fn == "FIX_PATH" ? FIX_PATH(c.arg)
+                                         : EXTENSION(c.arg);
+    EXPECT_EQ(got, c.want) << fn << "(" << c.arg << ")";
+  }
+  EXPECT_EQ(LEFT("ABC", 0), "");
+}
+
+}  // namespace
+}  // namespace zorvane

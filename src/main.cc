@@ -1,0 +1,12 @@
+// Entry point: hands the command line to the run sequence.
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+#include "platform/console.h"
+
+int main(int argc, char** argv) {
+  zorvane::install_signal_handlers();
+  std::vector<std::string> args(argv, argv + argc);
+  return zorvane::run_main(args);
+}

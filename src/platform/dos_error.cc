@@ -1,0 +1,22 @@
+#include "platform/dos_error.h"
+
+#include <cerrno>
+
+namespace zorvane {
+
+int dos_error(int e, bool on_write) {
+  switch (e) {
+    case ENOENT: return kDosFileNotFound;
+    case ENOTDIR: case ELOOP: case ENAMETOOLONG: return kDosPathNotFound;
+    case EMFILE: case ENFILE: return kDosTooManyOpen;
+    case EACCES: case EPERM: case EISDIR: case ETXTBSY: case EEXIST: return kDosAccessDenied;
+    case EROFS: return kDosWriteProtected;
+    case ENXIO: case ENODEV: return kDosNotReady;
+    case ENOSPC: case EDQUOT: case EFBIG: return kDosDiskFull;
+    case EPIPE: return on_write ? kDosDiskFull : kDosHardwareFault;
+    case ENOMEM: return kDosOutOfMemory;
+    default: return kDosHardwareFault;
+  }
+}
+
+}  // namespace zorvane

@@ -1,0 +1,68 @@
+// Files opened by DOS name, with DOS error numbers. Every function returns 0
+// or a DOS error number (2, 3, 4, 5, 100, 101, 150, 152, 162, ...); the caller
+// decides whether a failure is expected or fatal. Reading is buffered, and
+// so is writing to a file opened with `buffered` set, so that a record file
+// costs one host call per block rather than one per record.
+#ifndef ZORVANE_PLATFORM_DOS_FILE_H_
+#define ZORVANE_PLATFORM_DOS_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace zorvane {
+
+struct DosFile {
+  int fd = -1;
+  std::string host_path;
+  bool buffered_writes = false;
+  std::vector<uint8_t> buffer;  // read-ahead, or pending writes
+  size_t pos = 0;               // next unread byte of `buffer`
+  size_t len = 0;               // bytes of `buffer` in use
+  uint64_t offset = 0;          // host file offset of buffer[0] (reading)
+
+  DosFile() = default;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  // An open file left behind by a run that ends early is closed unchecked.
+  ~DosFile();
+  bool is_open() const { return fd >= 0; }
+};
+
+// Opens an existing file for reading. A directory cannot be opened (5).
+int dos_open_read(const std::string& dos_name, DosFile* f);
+// Creates a file for writing, or empties an existing one (reusing its host name).
+int dos_create(const std::string& dos_name, DosFile* f, bool buffered = false);
+// Opens a host path directly for appending, creating it when missing.
+int dos_open_append_host(const std::string& host_path, DosFile* f);
+
+// Reads exactly n bytes. Fewer bytes before the end of the file is 100.
+int dos_read(DosFile& f, void* buf, size_t n);
+// Reads up to n bytes; *got is less than n only at the end of the file.
+int dos_read_some(DosFile& f, void* buf, size_t n, size_t* got);
+// True when no byte is left to read.
+int dos_eof(DosFile& f, bool* eof);
+// Looks at the next byte without taking it; *have is false at the end.
+int dos_peek(DosFile& f, uint8_t* byte, bool* have);
+int dos_seek(DosFile& f, uint64_t offset);
+int dos_size(DosFile& f, uint64_t* size);
+// The file's modification date, in local time.
+int dos_date(DosFile& f, HostDate* date);
+
+int dos_write(DosFile& f, const void* buf, size_t n);
+// Writes pending bytes and forces them to disk.
+int dos_sync(DosFile& f);
+// Writes pending bytes and closes; the file is closed afterwards even on failure.
+int dos_close(DosFile& f);
+
+// Replaces `to` with `from` in one step (both DOS names; `from` must exist).
+int dos_rename_over(const std::string& from, const std::string& to);
+// True when a host entry of that DOS name exists (a file or anything else).
+bool dos_exists(const std::string& dos_name);
+
+}  // namespace zorvane
+
+#endif  // ZORVANE_PLATFORM_DOS_FILE_H_

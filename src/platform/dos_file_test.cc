@@ -1,0 +1,107 @@
+#include "platform/dos_file.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fault_host.h"
+#include "platform/text_file.h"
+#include "tests/support/testkit.h"
+
+namespace zorvane {
+namespace {
+
+TEST(DosFile, DirectoryCannotBeOpenedAsAFile) {
+  testkit::TempDir dir;
+  testkit::make_dirs(dir.at("CONFIG.BBS"));
+  DosFile f;
+  EXPECT_EQ(dos_open_read(dir.at("CONFIG.BBS"), &f), 5);
+  EXPECT_FALSE(f.is_open());
+}
+
+TEST(DosFile, ExactReadsAndShortReads) {
+  testkit::TempDir dir;
+  testkit::write_file(dir.at("r.bin"), std::string(100000, 'a') + "xyz");
+  DosFile f;
+  ASSERT_EQ(dos_open_read(dir.at("r.bin"), &f), 0);
+  std::string buf(100000, '\0');
+  EXPECT_EQ(dos_read(f, buf.data(), buf.size()), 0);
+  bool eof = true;
+  EXPECT_EQ(dos_eof(f, &eof), 0);
+  EXPECT_FALSE(eof);
+  char rest[4];
+  EXPECT_EQ(dos_read(f, rest, 4), 100);
+  EXPECT_EQ(dos_eof(f, &eof), 0);
+  EXPECT_TRUE(eof);
+  EXPECT_EQ(dos_seek(f, 100001), 0);
+  EXPECT_EQ(dos_read(f, rest, 2), 0);
+  EXPECT_EQ(std::string(rest, 2), "yz");
+  EXPECT_EQ(dos_close(f), 0);
+}
+
+TEST(DosFile, BufferedWritesReachTheFile) {
+  testkit::TempDir dir;
+  DosFile f;
+  ASSERT_EQ(dos_create(dir.at("out.$$$"), &f, true), 0);
+  std::string rec(16, 'r');
+  for (int i = 0; i < 10000; ++i) ASSERT_EQ(dos_write(f, rec.data(), rec.size()), 0);
+  EXPECT_EQ(dos_sync(f), 0);
+  EXPECT_EQ(dos_close(f), 0);
+  EXPECT_EQ(testkit::read_file(dir.at("out.$$$")).size(), 160000u);
+}
+
+TEST(DosFile, HostErrorsBecomeDosNumbers) {
+  testkit::TempDir dir;
+  testkit::write_file(dir.at("a"), "abc");
+  struct Case {
+    int err;
+    int want;
+  };
+  const Case cases[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {EACCES, 5}, {EISDIR, 5},
+                        {EROFS, 150}, {ENXIO, 152}, {EIO, 162}, {ENOMEM, 203}};
+  long open_op = 0;
+  {
+    FaultHost probe(real_host());
+    ScopedHost scope(&probe);
+    DosFile f;
+    ASSERT_EQ(dos_open_read(dir.at("a"), &f), 0);
+    for (size_t i = 0; i < probe.log().size(); ++i) {
+      if (probe.log()[i] == HostOp::kOpenRead) open_op = static_cast<long>(i) + 1;
+    }
+  }
+  ASSERT_GT(open_op, 0);
+  for (const Case& c : cases) {
+    FaultHost fh(real_host());
+    ScopedHost scope(&fh);
+    fh.fail_at(open_op, c.err);
+    DosFile f;
+    EXPECT_EQ(dos_open_read(dir.at("a"), &f), c.want) << c.err;
+  }
+  FaultHost fh(real_host());
+  ScopedHost scope(&fh);
+  DosFile f;
+  ASSERT_EQ(dos_create(dir.at("b"), &f), 0);
+  fh.fail_at(fh.operations() + 1, EPIPE);
+  EXPECT_EQ(dos_write(f, "x", 1), 101);
+}
+
+TEST(TextFile, LineEndsCtrlZAndLongLines) {
+  testkit::TempDir dir;
+  std::string long_line(300, 'L');
+  testkit::write_file(dir.at("t.def"),
+                      "one\r\ntwo\rthree\nfour\n\r" + long_line + "\r\nlast\x1Ahidden\r\n");
+  DosFile f;
+  ASSERT_EQ(dos_open_read(dir.at("t.def"), &f), 0);
+  std::vector<std::string> lines;
+  for (;;) {
+    bool eof = false;
+    ASSERT_EQ(text_eof(f, &eof), 0);
+    if (eof) break;
+    std::string line;
+    ASSERT_EQ(text_read_line(f, &line), 0);
+    lines.push_back(line);
+  }
+  std::vector<std::string> want = {"one", "two", "three", "four", "", std::string(255, 'L'), "last"};
+  EXPECT_EQ(lines, want);
+}
+
+}  // namespace
+}  // namespace zorvane

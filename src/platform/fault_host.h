@@ -1,0 +1,86 @@
+// Test seam over the host: forwards every operation to another host, counts
+// them, and can make the N-th one fail with a chosen errno (or cut a read
+// short, or run a hook such as killing the process). It can also capture
+// standard output instead of passing it on.
+#ifndef ZORVANE_PLATFORM_FAULT_HOST_H_
+#define ZORVANE_PLATFORM_FAULT_HOST_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace zorvane {
+
+class FaultHost : public Host {
+ public:
+  explicit FaultHost(Host& inner) : inner_(inner) {}
+
+  // Operation number `n` (1-based, counting every operation) fails with `err`.
+  // For a read, err == 0 means a short read: half the bytes (at least one less).
+  void fail_at(long n, int err) {
+    fail_at_ = n;
+    fail_errno_ = err;
+  }
+  // Called before every operation with its number and kind; may throw or exit.
+  std::function<void(long, HostOp)> before_op;
+  // When true, standard output goes to `captured` instead of the inner host.
+  bool capture_stdout = false;
+  std::string captured;
+  // Environment overrides (tests must not change the process environment).
+  std::vector<std::pair<std::string, std::string>> env;
+  bool env_only = false;  // true: variables not in `env` are unset
+  // Fixed date for today() when year != 0.
+  HostDate fixed_today;
+
+  long operations() const { return count_; }
+  const std::vector<HostOp>& log() const { return log_; }
+  bool injected() const { return injected_; }
+
+  int open_read(const std::string& path, int* fd) override;
+  int open_write(const std::string& path, WriteMode mode, int* fd) override;
+  int read(int fd, void* buf, size_t n, size_t* got) override;
+  int write(int fd, const void* buf, size_t n) override;
+  int seek(int fd, uint64_t offset) override;
+  int fstat(int fd, HostStat* st) override;
+  int fsync(int fd) override;
+  int close(int fd) override;
+  int stat(const std::string& path, HostStat* st) override;
+  int list_dir(const std::string& path, std::vector<std::string>* names) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int unlink(const std::string& path) override;
+  int write_stdout(const void* buf, size_t n) override;
+  int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override;
+  int wait_child(int pid, int* status) override;
+  int today(HostDate* date) override;
+  int local_date(int64_t time, HostDate* date) override;
+  bool get_env(const std::string& name, std::string* value) override;
+
+ private:
+  // Counts one operation; returns the errno to fail it with, or 0.
+  int step(HostOp op);
+
+  Host& inner_;
+  long count_ = 0;
+  long fail_at_ = 0;
+  int fail_errno_ = 0;
+  bool injected_ = false;
+  std::vector<HostOp> log_;
+};
+
+// Installs a host for the lifetime of a scope.
+class ScopedHost {
+ public:
+  explicit ScopedHost(Host* h) : previous_(set_host(h)) {}
+  ~ScopedHost() { set_host(previous_); }
+  ScopedHost(const ScopedHost&) = delete;
+  ScopedHost& operator=(const ScopedHost&) = delete;
+
+ private:
+  Host* previous_;
+};
+
+}  // namespace zorvane
+
+#endif  // ZORVANE_PLATFORM_FAULT_HOST_H_

@@ -1,0 +1,82 @@
+// The one seam between the program and the operating system.
+//
+// Every host call the program makes goes through a Host. Operations return 0
+// or a host errno value; they never throw. PosixHost is the real machine;
+// tests install wrappers (FaultHost) or a fake to count operations, inject
+// errors or capture output. DOS meaning (paths, error numbers) is layered on
+// top of this in the other platform files.
+#ifndef ZORVANE_PLATFORM_HOST_H_
+#define ZORVANE_PLATFORM_HOST_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zorvane {
+
+struct HostStat {
+  bool is_dir = false;
+  bool is_regular = false;
+  bool owner_writable = true;
+  uint64_t size = 0;
+  int64_t mtime = 0;  // seconds since the epoch
+};
+
+struct HostDate {
+  int year = 0;  // four digits
+  int month = 0;
+  int day = 0;
+};
+
+// How open_write treats the file.
+enum class WriteMode { kTruncate, kAppend };
+
+// The operations a Host counts, for fault injection and operation enumeration.
+enum class HostOp {
+  kOpenRead, kOpenWrite, kRead, kWrite, kSeek, kFstat, kFsync, kClose,
+  kStat, kListDir, kRename, kUnlink, kStdoutWrite, kSpawn, kWait, kClock,
+};
+const char* host_op_name(HostOp op);
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual int open_read(const std::string& path, int* fd) = 0;
+  // Creates the file when missing.
+  virtual int open_write(const std::string& path, WriteMode mode, int* fd) = 0;
+  // Reads up to n bytes; *got is 0 at the end of the file.
+  virtual int read(int fd, void* buf, size_t n, size_t* got) = 0;
+  // Writes all n bytes or fails.
+  virtual int write(int fd, const void* buf, size_t n) = 0;
+  virtual int seek(int fd, uint64_t offset) = 0;
+  virtual int fstat(int fd, HostStat* st) = 0;
+  virtual int fsync(int fd) = 0;
+  virtual int close(int fd) = 0;
+  // Follows symbolic links.
+  virtual int stat(const std::string& path, HostStat* st) = 0;
+  // Every entry of a directory but "." and "..", in no particular order.
+  virtual int list_dir(const std::string& path, std::vector<std::string>* names) = 0;
+  virtual int rename(const std::string& from, const std::string& to) = 0;
+  virtual int unlink(const std::string& path) = 0;
+  virtual int write_stdout(const void* buf, size_t n) = 0;
+  // Starts a program (no shell) whose standard input is the returned fd.
+  virtual int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) = 0;
+  // Waits for a spawned program; *status is its exit status (or 128+signal).
+  virtual int wait_child(int pid, int* status) = 0;
+  virtual int today(HostDate* date) = 0;
+  virtual int local_date(int64_t time, HostDate* date) = 0;
+  // Environment lookups are not counted as operations: they cannot fail.
+  virtual bool get_env(const std::string& name, std::string* value) = 0;
+};
+
+// The host in use. Starts as the real machine.
+Host& host();
+// Installs another host (tests); returns the previous one. nullptr restores the real one.
+Host* set_host(Host* h);
+// The real machine, for wrappers that forward to it.
+Host& real_host();
+
+}  // namespace zorvane
+
+#endif  // ZORVANE_PLATFORM_HOST_H_

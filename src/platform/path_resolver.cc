@@ -1,0 +1,159 @@
+#include "platform/path_resolver.h"
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/host.h"
+
+namespace zorvane {
+namespace {
+
+bool is_sep(char c) { return c == '\\' || c == '/'; }
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+struct Split {
+  std::string root;  // host directory the components start in ("" = current)
+  std::vector<std::string> parts;
+};
+
+// Splits a DOS name into its host root and components. Returns a DOS error.
+int split(const std::string& name, Split* out) {
+  size_t i = 0;
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+    char letter = name[0] >= 'a' ? static_cast<char>(name[0] - 'a' + 'A') : name[0];
+    std::string root;
+    if (!host().get_env(std::string("ZORVANE_DRIVE_") + letter, &root) || root.empty()) {
+      return kDosPathNotFound;
+    }
+    out->root = root;
+    i = 2;
+  } else if (!name.empty() && is_sep(name[0])) {
+    out->root = "/";
+  }
+  std::string part;
+  for (; i <= name.size(); ++i) {
+    if (i == name.size() || is_sep(name[i])) {
+      if (!part.empty()) out->parts.push_back(part);
+      part.clear();
+    } else {
+      part += name[i];
+    }
+  }
+  if (!out->parts.empty()) {
+    std::string& last = out->parts.back();
+    if (last != "." && last != ".." && last.back() == '.') last.pop_back();
+    if (last.empty()) out->parts.pop_back();
+  }
+  return 0;
+}
+
+// Finds the host entry for `part` in `dir`. Returns 0 and sets *found, or a host errno.
+int lookup(const std::string& dir, const std::string& part, std::string* found) {
+  if (part == "." || part == "..") {
+    *found = part;
+    return 0;
+  }
+  HostStat st;
+  int e = host().stat(join(dir, part), &st);
+  if (e == 0) {
+    *found = part;
+    return 0;
+  }
+  if (e != ENOENT) return e;
+  std::vector<std::string> names;
+  int le = host().list_dir(dir, &names);
+  if (le != 0) return le == ENOENT ? ENOENT : le;
+  bool any = false;
+  for (const std::string& n : names) {
+    if (equal_ignoring_case(n, part) && (!any || n < *found)) {
+      *found = n;
+      any = true;
+    }
+  }
+  return any ? 0 : ENOENT;
+}
+
+// Resolves all components but the last; the last is left in *last.
+int resolve_dirs(const std::string& name, std::string* dir, std::string* last) {
+  Split s;
+  if (int e = split(name, &s)) return e;
+  std::string cur = s.root;
+  if (s.parts.empty()) {
+    *dir = cur;
+    last->clear();
+    return 0;
+  }
+  for (size_t k = 0; k + 1 < s.parts.size(); ++k) {
+    std::string found;
+    int e = lookup(cur, s.parts[k], &found);
+    if (e == ENOENT) return kDosPathNotFound;
+    if (e != 0) return dos_error(e);
+    cur = join(cur, found);
+  }
+  *dir = cur;
+  *last = s.parts.back();
+  return 0;
+}
+
+}  // namespace
+
+bool equal_ignoring_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+int resolve_existing(const std::string& dos_name, std::string* host_path) {
+  std::string dir, last;
+  if (int e = resolve_dirs(dos_name, &dir, &last)) return e;
+  if (last.empty()) {
+    *host_path = dir.empty() ? "." : dir;
+    return 0;
+  }
+  std::string found;
+  int e = lookup(dir, last, &found);
+  if (e == ENOENT) return kDosFileNotFound;
+  if (e == ENOTDIR) return kDosPathNotFound;
+  if (e != 0) return dos_error(e);
+  *host_path = join(dir, found);
+  return 0;
+}
+
+int resolve_for_create(const std::string& dos_name, std::string* host_path, bool* exists) {
+  std::string dir, last;
+  *exists = false;
+  if (int e = resolve_dirs(dos_name, &dir, &last)) return e;
+  if (last.empty()) return kDosPathNotFound;
+  std::string found;
+  int e = lookup(dir, last, &found);
+  if (e == 0) {
+    *exists = true;
+    *host_path = join(dir, found);
+    return 0;
+  }
+  if (e == ENOENT) {
+    *host_path = join(dir, last);
+    return 0;
+  }
+  return e == ENOTDIR ? kDosPathNotFound : dos_error(e);
+}
+
+int resolve_directory(const std::string& dos_dir, std::string* host_path) {
+  std::string p;
+  if (int e = resolve_existing(dos_dir, &p)) return e == kDosFileNotFound ? kDosPathNotFound : e;
+  *host_path = p;
+  return 0;
+}
+
+}  // namespace zorvane

@@ -1,0 +1,82 @@
+#include "platform/path_resolver.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fault_host.h"
+#include "tests/support/testkit.h"
+
+namespace zorvane {
+namespace {
+
+class Resolver : public ::testing::Test {
+ protected:
+  Resolver() : fh(real_host()) {
+    testkit::write_file(dir.at("bbs/sl/files/uploads.dir"), "x");
+    testkit::write_file(dir.at("bbs/sl/files/Mixed.Dls"), "x");
+    testkit::write_file(dir.at("bbs/sl/files/EXACT.DIR"), "x");
+    testkit::write_file(dir.at("bbs/sl/files/exact.dir"), "x");
+    testkit::write_file(dir.at("bbs/sl/files/b.txt"), "x");
+    testkit::write_file(dir.at("bbs/sl/files/B.TXT"), "x");
+    testkit::write_file(dir.at("bbs/sl/files/areas"), "x");
+    fh.env = {{"ZORVANE_DRIVE_C", dir.at("bbs")}};
+    fh.env_only = true;
+  }
+  testkit::TempDir dir;
+  FaultHost fh;
+};
+
+TEST_F(Resolver, ExistingNames) {
+  ScopedHost scope(&fh);
+  const std::string files = dir.at("bbs/sl/files/");
+  struct Case {
+    std::string dos;
+    int err;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"C:\\SL\\FILES\\UPLOADS.DIR", 0, files + "uploads.dir"},
+      {"C:SL/FILES/MIXED.DLS", 0, files + "Mixed.Dls"},
+      {"c:\\sl\\files\\EXACT.DIR", 0, files + "EXACT.DIR"},
+      {"C:\\SL\\FILES\\exact.dir", 0, files + "exact.dir"},
+      {"C:\\SL\\FILES\\Exact.Dir", 0, files + "EXACT.DIR"},  // first in byte order
+      {"C:\\SL\\FILES\\b.TXT", 0, files + "B.TXT"},
+      {"C:\\SL\\FILES\\AREAS.", 0, files + "areas"},
+      {"C:\\SL\\FILES\\NONE.DIR", 2, ""},
+      {"C:\\SL\\NOWHERE\\X.DIR", 3, ""},
+      {"D:\\SL\\FILES\\UPLOADS.DIR", 3, ""},
+      {dir.at("bbs/sl/files/UPLOADS.DIR"), 0, files + "uploads.dir"},
+  };
+  for (const Case& c : cases) {
+    std::string got;
+    EXPECT_EQ(resolve_existing(c.dos, &got), c.err) << c.dos;
+    if (c.err == 0) {
+      EXPECT_EQ(got, c.host) << c.dos;
+    }
+  }
+}
+
+TEST_F(Resolver, CreateReusesEntryOrKeepsName) {
+  ScopedHost scope(&fh);
+  std::string got;
+  bool exists = false;
+  EXPECT_EQ(resolve_for_create("C:\\SL\\FILES\\MIXED.DLS", &got, &exists), 0);
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(got, dir.at("bbs/sl/files/Mixed.Dls"));
+  EXPECT_EQ(resolve_for_create("C:\\SL\\FILES\\NEW.$$$", &got, &exists), 0);
+  EXPECT_FALSE(exists);
+  EXPECT_EQ(got, dir.at("bbs/sl/files/NEW.$$$"));
+  EXPECT_EQ(resolve_for_create("C:\\SL\\MISSING\\NEW.$$$", &got, &exists), 3);
+}
+
+TEST_F(Resolver, RelativeNamesStartInTheCurrentDirectory) {
+  ScopedHost scope(&fh);
+  std::string got;
+  EXPECT_EQ(resolve_existing("NOT_HERE_AT_ALL.TXT", &got), 2);
+  bool exists = true;
+  EXPECT_EQ(resolve_for_create("Report.txt", &got, &exists), 0);
+  EXPECT_EQ(got, "Report.txt");
+  EXPECT_FALSE(exists);
+}
+
+}  // namespace
+}  // namespace zorvane

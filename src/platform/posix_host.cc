@@ -1,0 +1,188 @@
+// The real machine: every system call of the program is in this file.
+#include "platform/host.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+namespace zorvane {
+namespace {
+
+void fill_stat(const struct stat& s, HostStat* st) {
+  st->is_dir = S_ISDIR(s.st_mode);
+  st->is_regular = S_ISREG(s.st_mode);
+  st->owner_writable = (s.st_mode & S_IWUSR) != 0;
+  st->size = static_cast<uint64_t>(s.st_size);
+  st->mtime = static_cast<int64_t>(s.st_mtime);
+}
+
+class PosixHost final : public Host {
+ public:
+  int open_read(const std::string& path, int* fd) override {
+    int r = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (r < 0) return errno;
+    *fd = r;
+    return 0;
+  }
+  int open_write(const std::string& path, WriteMode mode, int* fd) override {
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == WriteMode::kAppend ? O_APPEND : O_TRUNC);
+    int r = ::open(path.c_str(), flags, 0666);
+    if (r < 0) return errno;
+    *fd = r;
+    return 0;
+  }
+  int read(int fd, void* buf, size_t n, size_t* got) override {
+    for (;;) {
+      ssize_t r = ::read(fd, buf, n);
+      if (r >= 0) {
+        *got = static_cast<size_t>(r);
+        return 0;
+      }
+      if (errno != EINTR) return errno;
+    }
+  }
+  int write(int fd, const void* buf, size_t n) override {
+    const char* p = static_cast<const char*>(buf);
+    while (n > 0) {
+      ssize_t r = ::write(fd, p, n);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (r == 0) return EIO;
+      p += r;
+      n -= static_cast<size_t>(r);
+    }
+    return 0;
+  }
+  int seek(int fd, uint64_t offset) override {
+    return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
+  }
+  int fstat(int fd, HostStat* st) override {
+    struct stat s;
+    if (::fstat(fd, &s) != 0) return errno;
+    fill_stat(s, st);
+    return 0;
+  }
+  int fsync(int fd) override { return ::fsync(fd) != 0 ? errno : 0; }
+  int close(int fd) override { return ::close(fd) != 0 && errno != EINTR ? errno : 0; }
+  int stat(const std::string& path, HostStat* st) override {
+    struct stat s;
+    if (::stat(path.c_str(), &s) != 0) return errno;
+    fill_stat(s, st);
+    return 0;
+  }
+  int list_dir(const std::string& path, std::vector<std::string>* names) override {
+    names->clear();
+    DIR* d = ::opendir(path.empty() ? "." : path.c_str());
+    if (d == nullptr) return errno;
+    errno = 0;
+    while (struct dirent* e = ::readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names->push_back(std::move(n));
+    }
+    int err = errno;
+    ::closedir(d);
+    return err;
+  }
+  int rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) != 0 ? errno : 0;
+  }
+  int unlink(const std::string& path) override { return ::unlink(path.c_str()) != 0 ? errno : 0; }
+  int write_stdout(const void* buf, size_t n) override { return write(STDOUT_FILENO, buf, n); }
+  int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override {
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC) != 0) return errno;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t child = ::fork();
+    if (child < 0) {
+      int err = errno;
+      ::close(p[0]);
+      ::close(p[1]);
+      return err;
+    }
+    if (child == 0) {
+      ::dup2(p[0], STDIN_FILENO);
+      int devnull = ::open("/dev/null", O_WRONLY);
+      if (devnull >= 0) ::dup2(devnull, STDOUT_FILENO);
+      ::signal(SIGPIPE, SIG_DFL);
+      ::signal(SIGINT, SIG_DFL);
+      ::execvp(args[0], args.data());
+      ::_exit(127);
+    }
+    ::close(p[0]);
+    *fd = p[1];
+    *pid = child;
+    return 0;
+  }
+  int wait_child(int pid, int* status) override {
+    int s = 0;
+    while (::waitpid(pid, &s, 0) < 0) {
+      if (errno != EINTR) return errno;
+    }
+    *status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + (WIFSIGNALED(s) ? WTERMSIG(s) : 0);
+    return 0;
+  }
+  int today(HostDate* date) override { return local_date(static_cast<int64_t>(::time(nullptr)), date); }
+  int local_date(int64_t t, HostDate* date) override {
+    time_t tt = static_cast<time_t>(t);
+    struct tm tm;
+    if (::localtime_r(&tt, &tm) == nullptr) return EOVERFLOW;
+    date->year = tm.tm_year + 1900;
+    date->month = tm.tm_mon + 1;
+    date->day = tm.tm_mday;
+    return 0;
+  }
+  bool get_env(const std::string& name, std::string* value) override {
+    const char* v = ::getenv(name.c_str());
+    if (v == nullptr) return false;
+    *value = v;
+    return true;
+  }
+};
+
+PosixHost g_real;
+Host* g_host = &g_real;
+
+}  // namespace
+
+Host& host() { return *g_host; }
+Host& real_host() { return g_real; }
+Host* set_host(Host* h) {
+  Host* old = g_host;
+  g_host = h != nullptr ? h : &g_real;
+  return old;
+}
+
+const char* host_op_name(HostOp op) {
+  switch (op) {
+    case HostOp::kOpenRead: return "open_read";
+    case HostOp::kOpenWrite: return "open_write";
+    case HostOp::kRead: return "read";
+    case HostOp::kWrite: return "write";
+    case HostOp::kSeek: return "seek";
+    case HostOp::kFstat: return "fstat";
+    case HostOp::kFsync: return "fsync";
+    case HostOp::kClose: return "close";
+    case HostOp::kStat: return "stat";
+    case HostOp::kListDir: return "list_dir";
+    case HostOp::kRename: return "rename";
+    case HostOp::kUnlink: return "unlink";
+    case HostOp::kStdoutWrite: return "stdout_write";
+    case HostOp::kSpawn: return "spawn";
+    case HostOp::kWait: return "wait";
+    case HostOp::kClock: return "clock";
+  }
+  return "?";
+}
+
+}  // namespace zorvane

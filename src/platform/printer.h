@@ -1,0 +1,30 @@
+// The printer stream. It is created at the start of every run, but the
+// device is reached only when its first byte is written, so a run without -p
+// never touches it. With ZORVANE_PRINTER set, that file or device is opened
+// for appending; otherwise the bytes are piped to `lp`, whose exit status is
+// checked when the printer is closed. Any failure is DOS error 160.
+#ifndef ZORVANE_PLATFORM_PRINTER_H_
+#define ZORVANE_PLATFORM_PRINTER_H_
+
+#include <string_view>
+
+#include "platform/dos_file.h"
+
+namespace zorvane {
+
+struct Printer {
+  bool created = false;
+  bool reached = false;
+  DosFile out;    // the device file, or the pipe to lp
+  int pid = -1;   // lp, when piped
+};
+
+void printer_open(Printer& p);
+// Returns 0 or 160.
+int printer_write(Printer& p, std::string_view bytes);
+// Closes the device (waiting for lp). Returns 0 or 160.
+int printer_close(Printer& p);
+
+}  // namespace zorvane
+
+#endif  // ZORVANE_PLATFORM_PRINTER_H_

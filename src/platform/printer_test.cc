@@ -1,0 +1,69 @@
+#include "platform/printer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "platform/fault_host.h"
+#include "tests/support/testkit.h"
+
+namespace zorvane {
+namespace {
+
+TEST(Printer, NotTouchedUntilWrittenThenAppends) {
+  testkit::TempDir dir;
+  testkit::write_file(dir.at("lpt1"), "old\r\n");
+  FaultHost fh(real_host());
+  fh.env = {{"ZORVANE_PRINTER", dir.at("lpt1")}};
+  ScopedHost scope(&fh);
+  Printer p;
+  printer_open(p);
+  EXPECT_EQ(fh.operations(), 0);
+  EXPECT_EQ(printer_close(p), 0);
+  printer_open(p);
+  EXPECT_EQ(printer_write(p, "line\r\n"), 0);
+  EXPECT_EQ(printer_write(p, "\f\r\n"), 0);
+  EXPECT_EQ(printer_close(p), 0);
+  EXPECT_EQ(testkit::read_file(dir.at("lpt1")), "old\r\nline\r\n\f\r\n");
+}
+
+TEST(Printer, FailuresAreDeviceErrors) {
+  testkit::TempDir dir;
+  FaultHost fh(real_host());
+  fh.env = {{"ZORVANE_PRINTER", dir.at("no/such/dir/lpt1")}};
+  ScopedHost scope(&fh);
+  Printer p;
+  printer_open(p);
+  EXPECT_EQ(printer_write(p, "x"), 160);
+  FaultHost full(real_host());
+  full.env = {{"ZORVANE_PRINTER", "/dev/full"}};
+  ScopedHost scope2(&full);
+  Printer q;
+  printer_open(q);
+  EXPECT_EQ(printer_write(q, "x"), 160);
+}
+
+TEST(Printer, PipeToLpChecksItsExitStatus) {
+  testkit::TempDir dir;
+  // A stand-in lp on PATH that fails.
+  testkit::write_file(dir.at("bin/lp"), "#!/bin/sh\ncat >/dev/null\nexit 3\n");
+  ASSERT_EQ(::chmod(dir.at("bin/lp").c_str(), 0755), 0);
+  FaultHost fh(real_host());
+  std::string path;
+  real_host().get_env("PATH", &path);
+  fh.env = {{"PATH", dir.at("bin") + ":" + path}};
+  fh.env_only = true;
+  ScopedHost scope(&fh);
+  Printer p;
+  printer_open(p);
+  // execvp looks at the process's PATH, so set it for the child's sake.
+  std::string old = path;
+  ::setenv("PATH", (dir.at("bin") + ":" + path).c_str(), 1);
+  EXPECT_EQ(printer_write(p, "x\r\n"), 0);
+  EXPECT_EQ(printer_close(p), 160);
+  ::setenv("PATH", old.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace zorvane

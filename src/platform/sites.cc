@@ -1,0 +1,39 @@
+#include "platform/sites.h"
+
+namespace zorvane {
+
+const SiteInfo kSiteTable[] = {
+    {Site::kOutOfMemory, "memory ran out"},
+    {Site::kReportFileClose, "finishing and closing the report file (-f)"},
+    {Site::kPrinterFinish, "form feed to the printer, closing the printer"},
+    {Site::kScreenFinish, "last screen line (-cs)"},
+    {Site::kNameListRead, "reading a name list file (-l=@)"},
+    {Site::kNameListClose, "closing a name list file"},
+    {Site::kConfigSize, "size of CONFIG.BBS"},
+    {Site::kConfigRead, "reading CONFIG.BBS"},
+    {Site::kConfigClose, "closing CONFIG.BBS"},
+    {Site::kDirHeaderRead, "reading the header record of a .DIR file"},
+    {Site::kDirEntryRead, "reading an entry record of a .DIR file"},
+    {Site::kDirClose, "closing a .DIR file"},
+    {Site::kHistoryDate, "date of a .DLS history file"},
+    {Site::kSuccessorCreate, "creating a .$$$ successor file"},
+    {Site::kSuccessorWrite, "writing a .$$$ successor file"},
+    {Site::kSuccessorFlush, "flushing a .$$$ successor file to disk"},
+    {Site::kSuccessorClose, "closing a .$$$ successor file"},
+    {Site::kHistoryRewind, "going back to the start of a .DLS file"},
+    {Site::kHistoryRead, "reading a .DLS history file"},
+    {Site::kHistoryClose, "closing a .DLS history file"},
+    {Site::kHistoryReplace, "renaming a .$$$ file to .DLS"},
+    {Site::kScreenWrite, "writing a line to the screen"},
+    {Site::kFileWrite, "writing a line to the report file"},
+    {Site::kPrinterWrite, "writing a line to the printer"},
+    {Site::kReportCreate, "creating a per-report file (-e=)"},
+    {Site::kReportFinish, "finishing and closing a per-report file"},
+    {Site::kDefOpen, "opening a FILE*.DEF definition file"},
+    {Site::kDefRead, "reading a FILE*.DEF definition file"},
+    {Site::kDefClose, "closing a FILE*.DEF definition file"},
+    {Site::kListingAlloc, "memory for a directory listing"},
+};
+const int kSiteCount = static_cast<int>(sizeof kSiteTable / sizeof kSiteTable[0]);
+
+}  // namespace zorvane

@@ -1,0 +1,73 @@
+// The location codes of the fatal error line: one fixed code per checked
+// operation, so that "Runtime error 101 at 0301:0002." tells which operation
+// failed. The high word names the unit, the low word the operation. This is
+// the one list of them; the manual page copies it.
+#ifndef ZORVANE_PLATFORM_SITES_H_
+#define ZORVANE_PLATFORM_SITES_H_
+
+#include <cstdint>
+
+namespace zorvane {
+
+enum class Site : uint32_t {
+  kNone = 0,
+  kOutOfMemory = 0x0000'0001,        // any allocation
+
+  // Run sequence
+  kReportFileClose = 0x0101'0001,    // closing the single report file (and its last line)
+  kPrinterFinish = 0x0101'0002,      // form feed to the printer, closing it
+  kScreenFinish = 0x0101'0003,       // last screen line ("\NO")
+
+  // Command-line options: the name list file
+  kNameListRead = 0x0102'0001,
+  kNameListClose = 0x0102'0002,
+
+  // Configuration record
+  kConfigSize = 0x0103'0001,
+  kConfigRead = 0x0103'0002,
+  kConfigClose = 0x0103'0003,
+
+  // Area scan: directory file
+  kDirHeaderRead = 0x0202'0001,
+  kDirEntryRead = 0x0202'0002,
+  kDirClose = 0x0202'0003,
+  // Area scan: history and successor files
+  kHistoryDate = 0x0202'0010,        // modification date of the history file
+  kSuccessorCreate = 0x0202'0011,
+  kSuccessorWrite = 0x0202'0012,
+  kSuccessorFlush = 0x0202'0013,     // flushing the successor to disk
+  kSuccessorClose = 0x0202'0014,
+  kHistoryRewind = 0x0202'0015,
+  kHistoryRead = 0x0202'0016,
+  kHistoryClose = 0x0202'0017,
+  kHistoryReplace = 0x0202'0018,     // renaming the successor over the history file
+
+  // Output routing
+  kScreenWrite = 0x0301'0001,
+  kFileWrite = 0x0301'0002,
+  kPrinterWrite = 0x0301'0003,
+
+  // Report layout: per-report files
+  kReportCreate = 0x0302'0001,
+  kReportFinish = 0x0302'0002,       // last line and close of a per-report file
+
+  // Area discovery: definition files
+  kDefOpen = 0x0401'0001,
+  kDefRead = 0x0401'0002,
+  kDefClose = 0x0401'0003,
+  // Directory listing
+  kListingAlloc = 0x0402'0001,
+};
+
+struct SiteInfo {
+  Site site;
+  const char* what;
+};
+
+// Every site with a short description, in code order.
+extern const SiteInfo kSiteTable[];
+extern const int kSiteCount;
+
+}  // namespace zorvane
+
+#endif  // ZORVANE_PLATFORM_SITES_H_

@@ -1,0 +1,23 @@
+// Reading DOS text files line by line: a line ends at a carriage return (a
+// line feed right after it belongs to the line end) or at a line feed on its
+// own, so files written on Linux work too; a Ctrl-Z ends the file; only the
+// first 255 characters of a line count, the rest of it is skipped.
+#ifndef ZORVANE_PLATFORM_TEXT_FILE_H_
+#define ZORVANE_PLATFORM_TEXT_FILE_H_
+
+#include <string>
+
+#include "platform/dos_file.h"
+
+namespace zorvane {
+
+inline constexpr size_t kTextMax = 255;
+
+// True at the physical end of the file or at a Ctrl-Z. Returns a DOS error.
+int text_eof(DosFile& f, bool* eof);
+// Reads one line (without its end). At the end of the file, gives "".
+int text_read_line(DosFile& f, std::string* line);
+
+}  // namespace zorvane
+
+#endif  // ZORVANE_PLATFORM_TEXT_FILE_H_

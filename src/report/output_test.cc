@@ -1,0 +1,93 @@
+#include "report/output.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/run_state.h"
+#include "platform/fault_host.h"
+#include "platform/run_end.h"
+#include "tests/support/testkit.h"
+
+namespace zorvane {
+namespace {
+
+TEST(Output, StripColor) {
+  EXPECT_EQ(STRIP_COLOR("\\RDred\\NO"), "red");
+  EXPECT_EQ(STRIP_COLOR("plain text"), "plain text");
+  EXPECT_EQ(STRIP_COLOR("a\\"), "a");
+  EXPECT_EQ(STRIP_COLOR("a\\b"), "a");
+  EXPECT_EQ(STRIP_COLOR("\\\\AB"), "B");
+  EXPECT_EQ(STRIP_COLOR("C:\\SL\\FILES"), "C:LES");
+  EXPECT_EQ(STRIP_COLOR(""), "");
+}
+
+TEST(Output, CenterAndPad) {
+  EXPECT_EQ(CENTER("\\YEred\\NO", 80), std::string(38, ' ') + "\\YEred\\NO");
+  EXPECT_EQ(CENTER(std::string(79, 'x'), 80), std::string(79, 'x'));
+  EXPECT_EQ(CENTER(std::string(78, 'x'), 80), " " + std::string(78, 'x'));
+  EXPECT_EQ(CENTER(std::string(80, 'x'), 80), std::string(80, 'x'));
+  EXPECT_EQ(CENTER(std::string(81, 'x'), 80), std::string(81, 'x'));
+  std::string s = "1234567";
+  PAD(s, 17);
+  EXPECT_EQ(s, "1234567" + std::string(10, ' '));
+  std::string t(20, 'y');
+  PAD(t, 17);
+  EXPECT_EQ(t, std::string(20, 'y'));
+}
+
+class Routing : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_run_state(); }
+  void TearDown() override { reset_run_state(); }
+  testkit::TempDir dir;
+};
+
+TEST_F(Routing, ScreenOnlyWithoutCodes) {
+  FaultHost fh(real_host());
+  fh.capture_stdout = true;
+  ScopedHost scope(&fh);
+  OUTPUT_LINE("\\WHhello\\NO");
+  EXPECT_EQ(fh.captured, "hello\r\n");
+  RUN.COLOR_SCREEN = true;
+  OUTPUT_LINE("\\WHx");
+  EXPECT_EQ(fh.captured, "hello\r\n\\WHx\r\n");
+}
+
+TEST_F(Routing, ScreenFileAndPrinterInThatOrder) {
+  FaultHost fh(real_host());
+  fh.capture_stdout = true;
+  fh.env = {{"ZORVANE_PRINTER", dir.at("lpt1")}};
+  ScopedHost scope(&fh);
+  ASSERT_EQ(dos_create(dir.at("report.txt"), &RUN.OUT_FILE), 0);
+  printer_open(RUN.LST);
+  RUN.OUTDEV = K_PRINTER | K_FILE;
+  size_t base = fh.log().size();
+  OUTPUT_LINE("\\RDtop\\NO");
+  EXPECT_EQ(fh.captured, "top\r\n");
+  ASSERT_EQ(dos_close(RUN.OUT_FILE), 0);
+  ASSERT_EQ(printer_close(RUN.LST), 0);
+  EXPECT_EQ(testkit::read_file(dir.at("report.txt")), "top\r\n");
+  EXPECT_EQ(testkit::read_file(dir.at("lpt1")), "\\RDtop\\NO\r\n");
+  // screen, file, then the printer (reached on its first byte)
+  ASSERT_GE(fh.log().size(), base + 4);
+  EXPECT_EQ(fh.log()[base], HostOp::kStdoutWrite);
+  EXPECT_EQ(fh.log()[base + 1], HostOp::kWrite);
+  EXPECT_EQ(fh.log()[base + 2], HostOp::kOpenWrite);
+  EXPECT_EQ(fh.log()[base + 3], HostOp::kWrite);
+}
+
+TEST_F(Routing, FailedWriteIsFatal) {
+  FaultHost fh(real_host());
+  fh.capture_stdout = true;
+  fh.fail_at(1, ENOSPC);
+  ScopedHost scope(&fh);
+  try {
+    OUTPUT_LINE("x");
+    FAIL() << "no fatal end";
+  } catch (const RunEnd& e) {
+    EXPECT_EQ(e.exit_code, 101);
+    EXPECT_EQ(fatal_line(e.error_number, e.site), "Runtime error 101 at 0301:0001.");
+  }
+}
+
+}  // namespace
+}  // namespace zorvane

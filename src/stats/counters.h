@@ -1,0 +1,34 @@
+// Three-byte download counters, as the board's directory files and this
+// system's history files store them: 24-bit unsigned, low byte first.
+#ifndef ZORVANE_STATS_COUNTERS_H_
+#define ZORVANE_STATS_COUNTERS_H_
+
+#include <cstdint>
+
+namespace zorvane {
+
+struct INT3 {
+  uint16_t LOW = 0;
+  uint8_t HIGH = 0;
+};
+
+// Relation bits for COMPARE_INT3: 1 equal, 2 greater, 4 less.
+inline constexpr uint8_t K_EQUAL = 1;
+inline constexpr uint8_t K_GREATER = 2;
+inline constexpr uint8_t K_GREATER_OR_EQUAL = 3;
+inline constexpr uint8_t K_LESS = 4;
+inline constexpr uint8_t K_LESS_OR_EQUAL = 5;
+
+int32_t INT3_TO_LONGINT(INT3 X);
+// True when the relation of X to Y is among those FUNC names.
+bool COMPARE_INT3(INT3 X, uint8_t FUNC, INT3 Y);
+// X := X - Y, floored at zero.
+void SUB_INT3(INT3& X, INT3 Y);
+
+inline INT3 int3_from_u24(uint32_t v) {
+  return INT3{static_cast<uint16_t>(v & 0xFFFF), static_cast<uint8_t>((v >> 16) & 0xFF)};
+}
+
+}  // namespace zorvane
+
+#endif  // ZORVANE_STATS_COUNTERS_H_

@@ -1,0 +1,65 @@
+#include "stats/dir_file.h"
+
+#include "driver/bytes.h"
+
+namespace zorvane {
+
+DIR_TYPE decode_dir_record(const uint8_t* p) {
+  namespace o = dir_offset;
+  DIR_TYPE r;
+  r.ACTIVE = p[o::ACTIVE] != 0;
+  r.DATAROOT = get_u16(p + o::DATAROOT);
+  r.DATEROOT = get_u16(p + o::DATEROOT);
+  r.FREEROOT = get_u16(p + o::FREEROOT);
+  r.FILES = get_u16(p + o::FILES);
+  r.NAME = get_text<12>(p + o::NAME);
+  r.DESCRIP = get_text<40>(p + o::DESCRIP);
+  r.LEN = get_u16(p + o::LEN);
+  r.ID = get_u16(p + o::ID);
+  r.DATE = get_date(p + o::DATE);
+  r.LAST = get_u16(p + o::LAST);
+  r.NEXT = get_u16(p + o::NEXT);
+  r.LEFT = get_u16(p + o::LEFT);
+  r.RIGHT = get_u16(p + o::RIGHT);
+  r.TIMES = int3_from_u24(get_u24(p + o::TIMES));
+  r.PWTYPE = get_text<2>(p + o::PWTYPE);
+  r.OFFLINE = p[o::OFFLINE] != 0;
+  r.EXTRA = get_text<8>(p + o::EXTRA);
+  return r;
+}
+
+void encode_dir_record(const DIR_TYPE& r, uint8_t* p) {
+  namespace o = dir_offset;
+  for (size_t i = 0; i < DIR_RECORD_SIZE; ++i) p[i] = 0;
+  p[o::ACTIVE] = r.ACTIVE ? 1 : 0;
+  put_text(p + o::NAME, 12, r.NAME.view());
+  put_text(p + o::DESCRIP, 40, r.DESCRIP.view());
+  put_u16(p + o::LEN, r.LEN);
+  put_u16(p + o::ID, r.ID);
+  p[o::DATE] = r.DATE.YEAR;
+  p[o::DATE + 1] = r.DATE.MONTH;
+  p[o::DATE + 2] = r.DATE.DAY;
+  put_u16(p + o::LAST, r.LAST);
+  put_u16(p + o::NEXT, r.NEXT);
+  put_u16(p + o::LEFT, r.LEFT);
+  put_u16(p + o::RIGHT, r.RIGHT);
+  put_u24(p + o::TIMES, static_cast<uint32_t>(INT3_TO_LONGINT(r.TIMES)));
+  put_text(p + o::PWTYPE, 2, r.PWTYPE.view());
+  p[o::OFFLINE] = r.OFFLINE ? 1 : 0;
+  put_text(p + o::EXTRA, 8, r.EXTRA.view());
+}
+
+int dir_open(DirReader& r, const std::string& dos_name) { return dos_open_read(dos_name, &r.file); }
+
+int dir_read_record(DirReader& r, DIR_TYPE* rec) {
+  uint8_t buf[DIR_RECORD_SIZE];
+  if (int e = dos_read(r.file, buf, sizeof buf)) return e;
+  *rec = decode_dir_record(buf);
+  return 0;
+}
+
+int dir_at_end(DirReader& r, bool* end) { return dos_eof(r.file, end); }
+
+int dir_close(DirReader& r) { return dos_close(r.file); }
+
+}  // namespace zorvane

@@ -1,0 +1,84 @@
+// The board's area directory file (NAME.DIR): 86-byte records, a header
+// record first, then one entry record per file slot, in file order.
+#ifndef ZORVANE_STATS_DIR_FILE_H_
+#define ZORVANE_STATS_DIR_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "driver/records.h"
+#include "platform/dos_file.h"
+#include "stats/counters.h"
+
+namespace zorvane {
+
+// Byte offsets of the fields in a record.
+namespace dir_offset {
+inline constexpr size_t ACTIVE = 0;
+// Header layout
+inline constexpr size_t DATAROOT = 1;
+inline constexpr size_t DATEROOT = 3;
+inline constexpr size_t FREEROOT = 5;
+inline constexpr size_t FILES = 7;
+// Entry layout
+inline constexpr size_t NAME = 1;      // text of capacity 12: 13 bytes
+inline constexpr size_t DESCRIP = 14;  // text of capacity 40: 41 bytes
+inline constexpr size_t LEN = 55;
+inline constexpr size_t ID = 57;
+inline constexpr size_t DATE = 59;     // YEAR, MONTH, DAY
+inline constexpr size_t LAST = 62;
+inline constexpr size_t NEXT = 64;
+inline constexpr size_t LEFT = 66;
+inline constexpr size_t RIGHT = 68;
+inline constexpr size_t TIMES = 70;    // INT3
+inline constexpr size_t PWTYPE = 73;   // text of capacity 2: 3 bytes
+inline constexpr size_t OFFLINE = 76;
+inline constexpr size_t EXTRA = 77;    // text of capacity 8: 9 bytes
+inline constexpr size_t END = 86;
+}  // namespace dir_offset
+
+inline constexpr size_t DIR_RECORD_SIZE = 86;
+static_assert(dir_offset::END == DIR_RECORD_SIZE);
+
+// One record of the file; the header fields and the entry fields share bytes,
+// so both layouts are decoded from every record.
+struct DIR_TYPE {
+  bool ACTIVE = false;
+  // Header layout
+  uint16_t DATAROOT = 0;
+  uint16_t DATEROOT = 0;
+  uint16_t FREEROOT = 0;
+  uint16_t FILES = 0;
+  // Entry layout
+  FixedText<12> NAME;
+  FixedText<40> DESCRIP;
+  uint16_t LEN = 0;
+  uint16_t ID = 0;
+  DATEREC DATE;
+  uint16_t LAST = 0;
+  uint16_t NEXT = 0;
+  uint16_t LEFT = 0;
+  uint16_t RIGHT = 0;
+  INT3 TIMES;
+  FixedText<2> PWTYPE;
+  bool OFFLINE = false;
+  FixedText<8> EXTRA;
+};
+
+DIR_TYPE decode_dir_record(const uint8_t* rec);
+void encode_dir_record(const DIR_TYPE& r, uint8_t* rec);
+
+// Walks a .DIR file record by record. Each function returns 0 or a DOS error:
+// a record cut short by the end of the file is 100.
+struct DirReader {
+  DosFile file;
+};
+int dir_open(DirReader& r, const std::string& dos_name);
+int dir_read_record(DirReader& r, DIR_TYPE* rec);
+int dir_at_end(DirReader& r, bool* end);
+int dir_close(DirReader& r);
+
+}  // namespace zorvane
+
+#endif  // ZORVANE_STATS_DIR_FILE_H_

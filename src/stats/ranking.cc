@@ -1,0 +1,46 @@
+#include "stats/ranking.h"
+
+#include <algorithm>
+
+#include "driver/run_state.h"
+
+namespace zorvane {
+
+void ADD_TO_REPORT(REPORT_TYPE& REPORT, std::string_view NAME, std::string_view DESC, INT3 DLS,
+                   bool OFFLINE, DATEREC DATE, uint16_t LEN) {
+  if (INT3_TO_LONGINT(DLS) == 0) return;
+  for (uint8_t I = 1; I <= REPORT.NUM; ++I) {
+    if (COMPARE_INT3(DLS, K_GREATER, REPORT.NAMES[I - 1].DLS)) {
+      INSERT_REPORT(REPORT, NAME, DESC, DLS, OFFLINE, DATE, LEN, I);
+      return;
+    }
+  }
+  if (REPORT.NUM != RUN.COUNT) {
+    INSERT_REPORT(REPORT, NAME, DESC, DLS, OFFLINE, DATE, LEN, static_cast<uint8_t>(REPORT.NUM + 1));
+  }
+}
+
+void INSERT_REPORT(REPORT_TYPE& REPORT, std::string_view NAME, std::string_view DESC, INT3 DLS,
+                   bool OFFLINE, DATEREC DATE, uint16_t LEN, uint8_t AT) {
+  if (AT > RUN.COUNT || AT < 1 || AT > K_ENTRY_MAX) return;
+  if (AT <= REPORT.NUM) SHUFFLE(REPORT, AT);
+  REPORT_ENTRY& e = REPORT.NAMES[AT - 1];
+  e.NAME.assign(NAME);
+  e.DESC.assign(DESC);
+  e.DLS = DLS;
+  e.OFFLINE = OFFLINE;
+  e.DATE = DATE;
+  e.LEN = LEN;
+  if (REPORT.NUM < RUN.COUNT) ++REPORT.NUM;
+}
+
+void SHUFFLE(REPORT_TYPE& REPORT, uint8_t AT) {
+  if (AT < 1 || AT > REPORT.NUM) return;
+  // Entries AT..NUM move to AT+1..NUM+1; one that would pass slot 100 is dropped.
+  size_t last = std::min<size_t>(REPORT.NUM, K_ENTRY_MAX - 1);
+  if (last < AT) return;
+  std::copy_backward(REPORT.NAMES.begin() + (AT - 1), REPORT.NAMES.begin() + last,
+                     REPORT.NAMES.begin() + last + 1);
+}
+
+}  // namespace zorvane

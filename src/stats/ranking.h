@@ -1,0 +1,43 @@
+// Top-COUNT ranking tables: highest download count first, equal counts in
+// the order offered, a count of 0 never enters. Fixed size, no allocation.
+#ifndef ZORVANE_STATS_RANKING_H_
+#define ZORVANE_STATS_RANKING_H_
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "driver/records.h"
+#include "stats/counters.h"
+
+namespace zorvane {
+
+inline constexpr uint8_t K_ENTRY_MAX = 100;
+
+struct REPORT_ENTRY {
+  FixedText<12> NAME;
+  FixedText<40> DESC;
+  INT3 DLS;
+  bool OFFLINE = false;
+  DATEREC DATE;
+  uint16_t LEN = 0;
+};
+
+struct REPORT_TYPE {
+  uint8_t NUM = 0;
+  // Position I of the table (1 to 100) is NAMES[I - 1].
+  std::array<REPORT_ENTRY, K_ENTRY_MAX> NAMES;
+};
+
+// Offers one file to a table that keeps the run's COUNT entries.
+void ADD_TO_REPORT(REPORT_TYPE& REPORT, std::string_view NAME, std::string_view DESC, INT3 DLS,
+                   bool OFFLINE, DATEREC DATE, uint16_t LEN);
+// Puts the file at position AT (1-based).
+void INSERT_REPORT(REPORT_TYPE& REPORT, std::string_view NAME, std::string_view DESC, INT3 DLS,
+                   bool OFFLINE, DATEREC DATE, uint16_t LEN, uint8_t AT);
+// Opens position AT by moving entries AT..NUM one place on; none moves past slot 100.
+void SHUFFLE(REPORT_TYPE& REPORT, uint8_t AT);
+
+}  // namespace zorvane
+
+#endif  // ZORVANE_STATS_RANKING_H_

@@ -1,0 +1,11 @@
+list(APPEND ZORVANE_SOURCES
+  src/stats/area_scan.cc
+  src/stats/counters.cc
+  src/stats/dir_file.cc
+  src/stats/history.cc
+  src/stats/ranking.cc
+)
+list(APPEND ZORVANE_TEST_SOURCES
+  src/stats/counters_test.cc
+  src/stats/ranking_test.cc
+)

@@ -1,0 +1,157 @@
+#include "tests/support/testkit.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "driver/run.h"
+
+namespace zorvane::testkit {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::string tmpl = (fs::temp_directory_path() / "zorvane-test-XXXXXX").string();
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (::mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = buf.data();
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // Restore permissions that a test may have taken away, then remove.
+  for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
+}
+
+std::string TempDir::at(const std::string& rel) const { return path_ + "/" + rel; }
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+void make_dirs(const std::string& path) { fs::create_directories(path); }
+
+void write_file(const std::string& path, const std::string& bytes) {
+  fs::path p(path);
+  if (p.has_parent_path()) fs::create_directories(p.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<std::string> list_dir(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(path)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void set_mtime(const std::string& path, int year, int month, int day) {
+  struct tm tm = {};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  time_t t = ::mktime(&tm);
+  struct timespec times[2] = {{t, 0}, {t, 0}};
+  if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("utimensat");
+}
+
+Result run_binary(const std::vector<std::string>& args, const std::string& cwd,
+                  const std::vector<std::pair<std::string, std::string>>& env,
+                  const std::string& argv0) {
+  int out[2];
+  if (::pipe(out) != 0) throw std::runtime_error("pipe");
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    std::vector<std::string> envs;
+    for (const char* keep : {"PATH", "HOME", "TZ", "LANG"}) {
+      if (const char* v = ::getenv(keep)) envs.push_back(std::string(keep) + "=" + v);
+    }
+    for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& e : envs) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> all = {argv0};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argvp;
+    for (auto& a : all) argvp.push_back(a.data());
+    argvp.push_back(nullptr);
+    ::execve(ZORVANE_BINARY, argvp.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  Result r;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(out[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    r.out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+Result run_in_process(const std::vector<std::string>& args, const std::string& cwd,
+                      const InProcess& opts, long* operations) {
+  std::string old = fs::current_path().string();
+  fs::current_path(cwd);
+  FaultHost fh(real_host());
+  fh.capture_stdout = true;
+  fh.env = opts.env;
+  fh.env_only = true;
+  fh.fixed_today = opts.today;
+  if (opts.fail_at > 0) fh.fail_at(opts.fail_at, opts.fail_errno);
+  Result r;
+  {
+    ScopedHost scope(&fh);
+    std::vector<std::string> argv = {"zorvane"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    r.exit_code = run_main(argv);
+  }
+  fs::current_path(old);
+  r.out = fh.captured;
+  if (operations != nullptr) *operations = fh.operations();
+  return r;
+}
+
+std::string crlf_lines(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+}  // namespace zorvane::testkit

@@ -1,0 +1,68 @@
+// Helpers for tests: a temporary directory that cleans up after itself,
+// whole-file reads and writes, the real binary run in a child process, and
+// the program run in-process with captured output and a fixed date.
+#ifndef ZORVANE_TESTS_SUPPORT_TESTKIT_H_
+#define ZORVANE_TESTS_SUPPORT_TESTKIT_H_
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/fault_host.h"
+
+namespace zorvane::testkit {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // path() + "/" + rel
+  std::string at(const std::string& rel) const;
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+// Creates parent directories as needed.
+void write_file(const std::string& path, const std::string& bytes);
+void make_dirs(const std::string& path);
+// Names in a directory, sorted.
+std::vector<std::string> list_dir(const std::string& path);
+// Sets a file's modification time to local noon of the given date.
+void set_mtime(const std::string& path, int year, int month, int day);
+
+struct Result {
+  int exit_code = -1;
+  std::string out;  // standard output
+};
+
+// Runs the real binary with `args` in directory `cwd`, with extra environment
+// variables (name=value) added to a clean environment (PATH and HOME kept).
+Result run_binary(const std::vector<std::string>& args, const std::string& cwd,
+                  const std::vector<std::pair<std::string, std::string>>& env = {},
+                  const std::string& argv0 = "zorvane");
+
+// Runs the program in-process in directory `cwd` with captured standard
+// output, the given environment and today's date fixed.
+struct InProcess {
+  std::vector<std::pair<std::string, std::string>> env;
+  HostDate today{2026, 12, 22};
+  // Operation number to fail (0: none) and the errno to fail it with.
+  long fail_at = 0;
+  int fail_errno = 0;
+};
+Result run_in_process(const std::vector<std::string>& args, const std::string& cwd,
+                      const InProcess& opts = InProcess(), long* operations = nullptr);
+
+// "a\r\nb\r\n" from {"a", "b"}.
+std::string crlf_lines(const std::vector<std::string>& lines);
+
+}  // namespace zorvane::testkit
+
+#endif  // ZORVANE_TESTS_SUPPORT_TESTKIT_H_
