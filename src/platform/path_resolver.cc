@@ -37,7 +37,7 @@ int split(const std::string& name, Split* out) {
     out->root = root;
     i = 2;
   } else if (!name.empty() && is_sep(name[0])) {
-    out->root = "/";
+    out->root.assign(1, '/');
   }
   std::string part;
   for (; i <= name.size(); ++i) {
