@@ -3,6 +3,7 @@ list(APPEND ZORVANE_SOURCES
   src/platform/dir_search.cc
   src/platform/dos_error.cc
   src/platform/dos_file.cc
+  src/platform/fake_host.cc
   src/platform/fault_host.cc
   src/platform/path_resolver.cc
   src/platform/posix_host.cc
@@ -15,4 +16,5 @@ list(APPEND ZORVANE_TEST_SOURCES
   src/platform/path_resolver_test.cc
   src/platform/dos_file_test.cc
   src/platform/printer_test.cc
+  src/platform/fake_host_test.cc
 )

@@ -1,0 +1,138 @@
+// An in-memory host: files, directories, modification times, descriptors,
+// standard output, the printer pipe, the environment and the date, all held
+// in this object and fully deterministic. It gives the same errno values as a
+// POSIX machine for the cases the program meets (ENOENT, ENOTDIR, EISDIR,
+// EACCES, ENOTEMPTY, EMFILE, ENOSPC, ...), so whole runs can be repeated
+// thousands of times per second: for fuzzing the whole program and for
+// enumerating faults without touching the disk.
+//
+// Paths are host paths as the path resolver builds them: absolute from "/",
+// or relative to cwd(); "" names the current directory.
+#ifndef ZORVANE_PLATFORM_FAKE_HOST_H_
+#define ZORVANE_PLATFORM_FAKE_HOST_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace zorvane {
+
+class FakeHost : public Host {
+ public:
+  FakeHost();
+
+  // --- Setting up and inspecting the file system (not counted, never fail
+  // --- for a sound path; they create missing parent directories).
+  void make_dirs(const std::string& path);
+  void put_file(const std::string& path, const std::string& bytes);
+  void put_file(const std::string& path, const std::string& bytes, int64_t mtime);
+  // False when there is no such regular file.
+  bool get_file(const std::string& path, std::string* bytes) const;
+  bool exists(const std::string& path) const;
+  // Names in a directory in byte order (empty when it is not one).
+  std::vector<std::string> names(const std::string& dir) const;
+  void remove(const std::string& path);
+  void set_mtime(const std::string& path, int64_t mtime);
+  // Local noon of a date (the fake's local time is UTC).
+  static int64_t noon_of(int year, int month, int day);
+  // Without write permission: writes, creates, renames and erases in a
+  // directory, or opening a file for writing, fail with EACCES.
+  void set_writable(const std::string& path, bool writable);
+  // Without read permission: listing a directory or opening a file fails with EACCES.
+  void set_readable(const std::string& path, bool readable);
+  // Writes to this file fail with ENOSPC, as on /dev/full.
+  void set_full(const std::string& path, bool full);
+  void set_cwd(const std::string& path);
+  const std::string& cwd() const { return cwd_; }
+
+  // Environment seen by get_env.
+  std::map<std::string, std::string> env;
+  // Bytes written to standard output.
+  std::string out;
+  // Standard output fails with ENOSPC once it holds this many bytes (0: never).
+  size_t stdout_limit = 0;
+  // Bytes piped to a spawned "lp", and the exit status it reports.
+  std::string lp_input;
+  int lp_status = 0;
+  bool lp_present = true;  // false: the spawned program exits 127
+  // The clock: now (seconds since the epoch) for modification times, and
+  // the date today() reports.
+  int64_t now;
+  HostDate today_date{2026, 12, 22};
+  // Limits: open descriptors (EMFILE beyond), bytes in all files (ENOSPC beyond).
+  size_t max_open = 64;
+  uint64_t max_bytes = 64ull << 20;
+
+  size_t open_count() const { return fds_.size(); }
+  uint64_t bytes_stored() const { return stored_; }
+
+  // --- Host
+  int open_read(const std::string& path, int* fd) override;
+  int open_write(const std::string& path, WriteMode mode, int* fd) override;
+  int read(int fd, void* buf, size_t n, size_t* got) override;
+  int write(int fd, const void* buf, size_t n) override;
+  int seek(int fd, uint64_t offset) override;
+  int fstat(int fd, HostStat* st) override;
+  int fsync(int fd) override;
+  int close(int fd) override;
+  int stat(const std::string& path, HostStat* st) override;
+  int list_dir(const std::string& path, std::vector<std::string>* names) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int unlink(const std::string& path) override;
+  int write_stdout(const void* buf, size_t n) override;
+  int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override;
+  int wait_child(int pid, int* status) override;
+  int today(HostDate* date) override;
+  int local_date(int64_t time, HostDate* date) override;
+  bool get_env(const std::string& name, std::string* value) override;
+
+ private:
+  struct Node {
+    bool dir = false;
+    std::string data;
+    std::map<std::string, std::shared_ptr<Node>> children;
+    int64_t mtime = 0;
+    bool writable = true;
+    bool readable = true;
+    bool full = false;
+    bool pipe = false;  // the write end of the pipe to lp
+  };
+  using NodePtr = std::shared_ptr<Node>;
+  struct Open {
+    NodePtr node;
+    uint64_t pos = 0;
+    bool writing = false;
+    bool append = false;
+  };
+  // A path taken apart: the directory that holds the last component, and
+  // that component ("" for the root or the current directory itself).
+  struct Where {
+    NodePtr parent;
+    std::string name;
+    NodePtr node;  // the entry itself, or null when it does not exist
+  };
+
+  // Walks to the last component's parent. Returns 0 or an errno.
+  int locate(const std::string& path, Where* w) const;
+  int find(const std::string& path, NodePtr* node) const;
+  NodePtr make_dirs_node(const std::string& path);
+  int new_fd(Open o, int* fd);
+  int grow(Node& n, uint64_t size);
+  void fill(const Node& n, HostStat* st) const;
+
+  NodePtr root_;
+  std::string cwd_ = "/";
+  std::map<int, Open> fds_;
+  int next_fd_ = 3;
+  uint64_t stored_ = 0;
+  int next_pid_ = 1000;
+  std::map<int, int> children_;  // pid -> exit status
+};
+
+}  // namespace zorvane
+
+#endif  // ZORVANE_PLATFORM_FAKE_HOST_H_
