@@ -10,3 +10,16 @@ target_compile_definitions(zorvane_testkit PRIVATE ZORVANE_BINARY="$<TARGET_FILE
 list(APPEND ZORVANE_TEST_SOURCES
   tests/banner_e2e_test.cc
 )
+
+# A tiny board for the shell-script tests of the installed package and the
+# printing system (tests/package_test.sh, tests/cups_printer_test.sh).
+add_executable(zorvane_tiny_board tests/tools/tiny_board.cc)
+target_link_libraries(zorvane_tiny_board PRIVATE zorvane_testkit)
+
+# The manual page: renders without warnings, and lists every location code.
+set_source_files_properties(tests/manpage_sites_test.cc PROPERTIES
+  COMPILE_DEFINITIONS ZORVANE_MAN_PAGE="${CMAKE_CURRENT_SOURCE_DIR}/man/zorvane.1")
+list(APPEND ZORVANE_TEST_SOURCES tests/manpage_sites_test.cc)
+add_test(NAME manpage_lint
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/manpage_lint.sh ${CMAKE_CURRENT_SOURCE_DIR}/man/zorvane.1)
+set_tests_properties(manpage_lint PROPERTIES SKIP_RETURN_CODE 77)
