@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# The performance benchmark: builds Release in its own build directory,
+# generates a synthetic board (under /dev/shm when it exists, so the figures
+# measure the program and not the disk), times repeated runs and prints the
+# medians, the ratios to the floor and the peak resident memory. Exits 1 when
+# a target is missed, 2 when a run fails. Not part of the test suite.
+#
+#   ./bench/run.sh [--reps N] [--scale-reps N] [--areas N] [--files M] [--keep]
+#
+# Environment: BENCH_BUILD (build directory, default build-bench),
+# BENCH_WORK (where boards go, default /dev/shm or $TMPDIR).
+#
+# Targets (every ratio is to the floor measured in the same run):
+#   all-time runs                      <= 1.5 x floor
+#   history mode, per-area files       <= 3.0 x floor
+#   history per-file cost, 65,535 files <= 1.3 x its cost at 1,000 files
+#   peak resident memory of every run  <= 16 MiB
+set -euo pipefail
+
+REPS=7
+SCALE_REPS=21
+AREAS=200
+FILES=5000
+KEEP=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --reps) REPS=$2; shift 2 ;;
+    --scale-reps) SCALE_REPS=$2; shift 2 ;;
+    --areas) AREAS=$2; shift 2 ;;
+    --files) FILES=$2; shift 2 ;;
+    --keep) KEEP=1; shift ;;
+    *) sed -n '2,12p' "$0"; exit 2 ;;
+  esac
+done
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${BENCH_BUILD:-$ROOT/build-bench}
+if [ -z "${BENCH_WORK:-}" ]; then
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then BENCH_WORK=/dev/shm; else BENCH_WORK=${TMPDIR:-/tmp}; fi
+fi
+WORK=$(mktemp -d "$BENCH_WORK/zorvane-bench.XXXXXX")
+cleanup() { if [ "$KEEP" = 1 ]; then echo "boards kept in $WORK"; else rm -rf "$WORK"; fi; }
+trap cleanup EXIT
+
+echo "building Release in $BUILD ..."
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZORVANE_TESTS=ON >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target zorvane make_bench_board bench_measure >/dev/null
+ZORVANE=$BUILD/zorvane
+MEASURE=$BUILD/bench_measure
+
+echo "generating boards in $WORK ..."
+"$BUILD/make_bench_board" --areas "$AREAS" --files "$FILES" "$WORK/board"
+for n in 0 1000 8000 65535; do
+  "$BUILD/make_bench_board" --areas 1 --files "$n" "$WORK/scale$n" >/dev/null
+done
+
+FAILED=0
+BROKEN=0
+RSS_LIMIT_KIB=$((16 * 1024))
+DIR_FILES=("$WORK"/board/SL/FILES/*/*.DIR)
+DIR_BYTES=$(cat "${DIR_FILES[@]}" | wc -c)
+
+# run_once DIR CMD...: runs CMD in DIR (the board root, which is also drive
+# C:) and sets T (wall seconds) and RSS (peak resident KiB).
+run_once() {
+  local dir=$1 out code cpu
+  shift
+  out=$(cd "$dir" && ZORVANE_DRIVE_C="$dir" "$MEASURE" "$@")
+  read -r T RSS code cpu <<<"$out"
+  if [ "$code" != 0 ]; then
+    echo "run failed with exit code $code: (in $dir) $*" >&2
+    BROKEN=1
+  fi
+}
+
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+# measure REPS DIR RESET CMD...: REPS runs, RESET (a shell function, or
+# "none") called untimed before each. Sets MEDIAN (seconds) and PEAK (KiB,
+# the largest over the runs).
+measure() {
+  local reps=$1 dir=$2 reset=$3
+  shift 3
+  local times=() r
+  PEAK=0
+  for ((r = 0; r < reps; r++)); do
+    [ "$reset" = none ] || "$reset"
+    run_once "$dir" "$@"
+    times+=("$T")
+    if [ "$RSS" -gt "$PEAK" ]; then PEAK=$RSS; fi
+  done
+  MEDIAN=$(median "${times[@]}")
+}
+
+ms() { awk -v s="$1" 'BEGIN {printf "%9.2f ms", s * 1000}'; }
+mib() { awk -v k="$1" 'BEGIN {printf "%5.1f MiB", k / 1024}'; }
+le() { awk -v a="$1" -v b="$2" 'BEGIN {exit !(a <= b)}'; }
+
+# verdict OK?: prints "ok" or "MISSED" and records a miss.
+verdict() {
+  if [ "$1" = 1 ]; then echo ok; else echo MISSED; FAILED=1; fi
+}
+
+check_rss() {
+  if [ "$PEAK" -le "$RSS_LIMIT_KIB" ]; then echo "ok"; else echo "MISSED (rss)"; FAILED=1; fi
+}
+
+# report_ratio LABEL LIMIT: one line for a zorvane run against the floor.
+report_ratio() {
+  local label=$1 limit=$2 ratio ok=0
+  ratio=$(awk -v a="$MEDIAN" -v b="$FLOOR" 'BEGIN {printf "%.2f", a / b}')
+  le "$ratio" "$limit" && ok=1
+  printf '%-34s %s  %5sx floor (<= %s) %s  rss %s %s\n' "$label" "$(ms "$MEDIAN")" "$ratio" "$limit" \
+    "$(verdict $ok)" "$(mib "$PEAK")" "$(check_rss)"
+}
+
+HIST=$WORK/hist
+reset_hist() { rm -rf "$HIST"; cp -a "$WORK/board" "$HIST"; }
+SCALE_N=0
+reset_scale() { rm -rf "$WORK/run$SCALE_N"; cp -a "$WORK/scale$SCALE_N" "$WORK/run$SCALE_N"; }
+
+echo
+echo "machine: $(nproc) cores, $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo)"
+echo "board: $AREAS areas x $FILES files = $((AREAS * FILES)) entries, $DIR_BYTES bytes of .DIR files, in $BENCH_WORK"
+echo "figures: medians of $REPS runs ($SCALE_REPS for the scaling runs); rss: peak over the runs"
+echo
+
+measure "$REPS" "$WORK/board" none cat "${DIR_FILES[@]}"
+FLOOR=$MEDIAN
+printf '%-34s %s                                rss %s\n' "floor: cat of every .DIR" "$(ms "$FLOOR")" "$(mib "$PEAK")"
+
+measure "$REPS" "$WORK/board" none "$ZORVANE"
+report_ratio "all-time: zorvane" 1.5
+measure "$REPS" "$WORK/board" none "$ZORVANE" -d
+report_ratio "all-time: zorvane -d" 1.5
+measure "$REPS" "$HIST" reset_hist "$ZORVANE" -s -d -e=TXT
+report_ratio "history: zorvane -s -d -e=TXT" 3.0
+if [ -e "$HIST/GAMES000.TXT" ] && ! ls "$HIST"/SL/FILES/*/*.'$$$' >/dev/null 2>&1; then :; else
+  echo "history run left no report file or left a .\$\$\$ file behind" >&2
+  BROKEN=1
+fi
+
+echo
+echo "scaling: one area, zorvane -s (history mode), cost per file after the fixed cost of a run"
+# The sizes take turns, so that a drift of the machine's speed during the
+# runs falls on all of them alike; the empty area gives the fixed cost of a
+# run (start, configuration, discovery), which is taken off before dividing.
+SIZES=(0 1000 8000 65535)
+declare -A SCALE_TIMES SCALE_PEAK SCALE_PER
+for n in "${SIZES[@]}"; do SCALE_TIMES[$n]=""; SCALE_PEAK[$n]=0; done
+for ((r = 0; r < SCALE_REPS; r++)); do
+  for n in "${SIZES[@]}"; do
+    SCALE_N=$n
+    reset_scale
+    run_once "$WORK/run$n" "$ZORVANE" -s
+    SCALE_TIMES[$n]+=" $T"
+    if [ "$RSS" -gt "${SCALE_PEAK[$n]}" ]; then SCALE_PEAK[$n]=$RSS; fi
+  done
+done
+for n in "${SIZES[@]}"; do
+  # shellcheck disable=SC2086
+  MEDIAN=$(median ${SCALE_TIMES[$n]})
+  PEAK=${SCALE_PEAK[$n]}
+  if [ "$n" = 0 ]; then
+    T0=$MEDIAN
+    printf '%-34s %s  (fixed cost)                  rss %s %s\n' "  empty area" "$(ms "$MEDIAN")" "$(mib "$PEAK")" "$(check_rss)"
+  else
+    per=$(awk -v t="$MEDIAN" -v t0="$T0" -v n="$n" 'BEGIN {printf "%.1f", (t - t0) / n * 1e9}')
+    SCALE_PER[$n]=$per
+    printf '%-34s %s  %7s ns/file                rss %s %s\n' "  $n files" "$(ms "$MEDIAN")" "$per" "$(mib "$PEAK")" "$(check_rss)"
+  fi
+done
+ratio=$(awk -v a="${SCALE_PER[65535]}" -v b="${SCALE_PER[1000]}" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 99)}')
+ok=0
+le "$ratio" 1.3 && ok=1
+printf '%-34s %5sx (<= 1.3) %s\n' "  per file, 65535 vs 1000 files" "$ratio" "$(verdict $ok)"
+
+echo
+if [ "$BROKEN" = 1 ]; then echo "a run failed"; exit 2; fi
+if [ "$FAILED" = 1 ]; then echo "a target was missed"; exit 1; fi
+echo "all targets met"
