@@ -1,9 +1,55 @@
 #include "discovery/definitions.h"
 
+#include "discovery/direct/direct.h"
+#include "driver/records.h"
+#include "platform/dos_file.h"
+#include "platform/run_end.h"
+#include "platform/text_file.h"
+#include "stats/area_scan.h"
+
 namespace zorvane {
 
-// Placeholders until discovery is built.
-void DO_DEFS(std::string) {}
-void DO_DEF(const std::string&) {}
+void DO_DEFS(std::string PATH) {
+  if (!PATH.empty() && PATH.back() != '\\') PATH = text(PATH + "\\");
+  // Attribute 0: plain files only, read-only ones included; no hidden or
+  // system file and no directory. Unsorted: the search's own order.
+  DIR_RECORD_PTR LIST = GET_DIR(text(PATH + "FILE*.DEF"), 0, K_UNSORTED);
+  try {
+    for (DIR_RECORD_PTR NODE = LIST; NODE != nullptr; NODE = NODE->NEXT) {
+      DO_DEF(text(PATH + NODE->NAME));
+    }
+  } catch (...) {
+    LOSE_DIR(LIST);
+    throw;
+  }
+  LOSE_DIR(LIST);
+}
+
+void DO_DEF(const std::string& DEF_NAME) {
+  DosFile F;
+  if (int E = dos_open_read(DEF_NAME, &F)) fatal(E, Site::kDefOpen);
+  for (;;) {
+    bool AT_END = false;
+    if (int E = text_eof(F, &AT_END)) fatal(E, Site::kDefRead);
+    if (AT_END) break;
+    std::string IN_STRING;
+    if (int E = text_read_line(F, &IN_STRING)) fatal(E, Site::kDefRead);
+
+    // Positions count from 1; 0 means "no such ';'".
+    size_t I = IN_STRING.rfind(';');
+    if (I == std::string::npos) continue;
+    I += 1;
+    size_t K = I >= 2 ? IN_STRING.rfind(';', I - 2) : std::string::npos;
+    K = K == std::string::npos ? 0 : K + 1;
+    size_t J = IN_STRING.find(';') + 1;
+    if (J > 9) J = 9;
+
+    std::string NAME = IN_STRING.substr(0, J - 1);
+    std::string DESC = IN_STRING.substr(K, I - 1 - K);
+    IN_STRING.erase(0, I);
+    DO_DIR(IN_STRING, NAME, DESC);
+  }
+  if (int E = dos_close(F)) fatal(E, Site::kDefClose);
+}
 
 }  // namespace zorvane

@@ -4,4 +4,5 @@ list(APPEND ZORVANE_SOURCES
   src/discovery/system_paths.cc
 )
 list(APPEND ZORVANE_TEST_SOURCES
+  src/discovery/direct/direct_test.cc
 )

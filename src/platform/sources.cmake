@@ -16,5 +16,6 @@ list(APPEND ZORVANE_TEST_SOURCES
   src/platform/path_resolver_test.cc
   src/platform/dos_file_test.cc
   src/platform/printer_test.cc
+  src/platform/dir_search_test.cc
   src/platform/fake_host_test.cc
 )
