@@ -1,0 +1,70 @@
+// Shared pieces of the fuzz harnesses: a fresh in-memory board for every
+// input, the program's ways of ending caught as a run_main would, and the
+// checks that hold whatever the input (a failed check aborts, which libFuzzer
+// reports as a crash with the input that caused it).
+#ifndef ZORVANE_FUZZ_FUZZ_SUPPORT_H_
+#define ZORVANE_FUZZ_FUZZ_SUPPORT_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <string>
+
+#include "driver/run_state.h"
+#include "platform/fake_host.h"
+#include "platform/fault_host.h"
+#include "platform/run_end.h"
+
+namespace zorvane::fuzz {
+
+inline constexpr const char* kBoard = "/board";
+
+// Aborts with a message when a property of the program does not hold.
+inline void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+  }
+}
+
+// A fake machine with drive C: at /board, the current directory there, and
+// a printer file; installed as the host for the lifetime of the object.
+struct FakeBoard {
+  FakeHost fake;
+  ScopedHost scope{&fake};
+
+  FakeBoard() {
+    fake.set_cwd(kBoard);
+    fake.env["ZORVANE_DRIVE_C"] = kBoard;
+    fake.env["ZORVANE_PRINTER"] = "/dev/printer";
+    fake.put_file("/dev/printer", "");
+    fake.max_bytes = 8u << 20;  // an input cannot make the board grow without bound
+    reset_run_state();
+  }
+  ~FakeBoard() { reset_run_state(); }
+};
+
+// Runs a piece of the program as run_main would: its ends (fatal line, early
+// end, out of memory) are normal outcomes. Returns the exit code.
+inline int contained(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const RunEnd& end) {
+    if (end.kind == RunEnd::Kind::kFatal) check(end.exit_code == end.error_number, "fatal exit code");
+    check(end.exit_code > 0 && end.exit_code < 256, "exit code range");
+    return end.exit_code;
+  } catch (const std::bad_alloc&) {
+    return 203;
+  }
+  return 0;
+}
+
+inline std::string bytes(const uint8_t* data, size_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+}  // namespace zorvane::fuzz
+
+#endif  // ZORVANE_FUZZ_FUZZ_SUPPORT_H_

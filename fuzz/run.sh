@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Builds and runs the libFuzzer harnesses (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer) in build-fuzz/.
+#
+#   fuzz/run.sh short            each harness for FUZZ_SECONDS (default 10) seconds,
+#                                all at once; part of scripts/test.sh
+#   fuzz/run.sh long [seconds]   each harness for [seconds] (default 3600) on
+#                                several workers sharing one corpus; prints and
+#                                keeps (build-fuzz/long-report.txt) the executions
+#                                per harness
+#
+# New inputs go to build-fuzz/corpus/<harness>/, seeded from fuzz/corpus/<harness>/;
+# a crash leaves its input in build-fuzz/artifacts/<harness>/ and fails the run.
+# Without clang's fuzzer runtime (Debian package libclang-rt-14-dev) the script
+# installs it when it runs as root, and otherwise skips with the reason.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=${1:-short}
+harnesses=(dir_file dls_file config def_file name_list options whole_run)
+out=build-fuzz
+cores=$(nproc 2>/dev/null || echo 2)
+
+pick_compiler() {
+  for c in clang++-14 clang++; do
+    if command -v "$c" >/dev/null 2>&1; then echo "$c"; return 0; fi
+  done
+  return 1
+}
+
+# True when the compiler can link a libFuzzer program with the sanitizers.
+fuzzer_links() {
+  local probe
+  probe=$(mktemp -d)
+  printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
+    'extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }' > "$probe/p.cc"
+  "$1" -fsanitize=fuzzer,address,undefined "$probe/p.cc" -o "$probe/p" >/dev/null 2>&1
+  local ok=$?
+  rm -rf "$probe"
+  return $ok
+}
+
+if ! cxx=$(pick_compiler); then
+  echo "fuzz: skipped: no clang++ on this machine (install the clang package)"
+  exit 0
+fi
+if ! fuzzer_links "$cxx"; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+    echo "fuzz: installing libclang-rt-14-dev (the fuzzer and sanitizer runtimes)"
+    apt-get update >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends libclang-rt-14-dev >/dev/null
+  fi
+  if ! fuzzer_links "$cxx"; then
+    echo "fuzz: skipped: $cxx cannot link -fsanitize=fuzzer (libclang-rt-14-dev missing, and not root to install it)"
+    exit 0
+  fi
+fi
+
+cmake -S fuzz -B "$out" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$out" -j "$cores" >/dev/null
+
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+max_len() { [ "$1" = whole_run ] && echo 8192 || echo 4096; }
+
+# run_one HARNESS SECONDS LOG: one fuzzing process.
+run_one() {
+  local h=$1 secs=$2 log=$3
+  mkdir -p "$out/corpus/$h" "$out/artifacts/$h"
+  "$out/fuzz_$h" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$h")" \
+    -print_final_stats=1 -artifact_prefix="$out/artifacts/$h/" \
+    "$out/corpus/$h" "fuzz/corpus/$h" >"$log" 2>&1
+}
+
+executions() { grep -h '^stat::number_of_executed_units' "$@" 2>/dev/null | awk '{s += $2} END {print s + 0}'; }
+
+case "$mode" in
+  short)
+    secs=${FUZZ_SECONDS:-10}
+    mkdir -p "$out/logs"
+    pids=()
+    for h in "${harnesses[@]}"; do
+      run_one "$h" "$secs" "$out/logs/short-$h.log" &
+      pids+=($!)
+    done
+    failed=0
+    for i in "${!harnesses[@]}"; do
+      h=${harnesses[$i]}
+      if wait "${pids[$i]}"; then
+        echo "fuzz $h: $(executions "$out/logs/short-$h.log") executions, no crash"
+      else
+        echo "fuzz $h: FAILED (see $out/logs/short-$h.log and $out/artifacts/$h/)"
+        grep -E 'ERROR|fuzz check failed|runtime error|SUMMARY' "$out/logs/short-$h.log" | head -5 || true
+        failed=1
+      fi
+    done
+    exit $failed
+    ;;
+  long)
+    secs=${2:-3600}
+    workers=$(( cores / ${#harnesses[@]} ))
+    [ "$workers" -ge 1 ] || workers=1
+    mkdir -p "$out/logs"
+    rm -f "$out"/logs/long-*.log
+    echo "fuzz long: ${#harnesses[@]} harnesses x $workers workers for $secs s"
+    pids=()
+    for h in "${harnesses[@]}"; do
+      for w in $(seq 1 "$workers"); do
+        run_one "$h" "$secs" "$out/logs/long-$h-$w.log" &
+        pids+=($!)
+      done
+    done
+    failed=0
+    for p in "${pids[@]}"; do wait "$p" || failed=1; done
+    report=$out/long-report.txt
+    {
+      echo "fuzz long run: $(date -u +%Y-%m-%dT%H:%MZ), $secs s, $workers workers per harness"
+      for h in "${harnesses[@]}"; do
+        crashes=$(find "$out/artifacts/$h" -type f 2>/dev/null | wc -l)
+        printf '%-10s %14s executions  %s crash inputs\n' "$h" "$(executions "$out"/logs/long-"$h"-*.log)" "$crashes"
+      done
+    } | tee "$report"
+    exit $failed
+    ;;
+  *)
+    echo "usage: fuzz/run.sh short | long [seconds]" >&2
+    exit 2
+    ;;
+esac
