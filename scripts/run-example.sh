@@ -1,8 +1,23 @@
 #!/usr/bin/env bash
-# Builds zorvane and runs it on the bundled example board (history mode,
-# per-area and global reports to the screen). Extra arguments are passed on.
+# Builds zorvane and runs it on the bundled example board (example/, made by
+# tools/make_example_board.cc). Without arguments it runs in history mode with
+# per-area and global reports to the screen (-s -d); arguments given replace
+# those. The board is copied to a temporary directory first, because a
+# history-mode run rewrites the areas' .DLS files: every run starts from the
+# same committed board. ZORVANE_BUILD_DIR picks the build directory (build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target zorvane >/dev/null
-./build/zorvane "$@"
+root=$PWD
+build=${ZORVANE_BUILD_DIR:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target zorvane >/dev/null
+case $build in /*) binary=$build/zorvane ;; *) binary=$root/$build/zorvane ;; esac
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -R example/. "$work/"
+cd "$work"
+if [ $# -eq 0 ]; then set -- -s -d; fi
+status=0
+ZORVANE_DRIVE_C="$work/drive_c" "$binary" "$@" || status=$?
+exit "$status"
