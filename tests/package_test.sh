@@ -6,6 +6,8 @@
 set -uo pipefail
 build=${1:?usage: package_test.sh BUILD_DIR TINY_BOARD_TOOL}
 tiny_board=${2:?usage: package_test.sh BUILD_DIR TINY_BOARD_TOOL}
+build=$(realpath "$build")
+tiny_board=$(realpath "$tiny_board")
 
 for tool in cpack dpkg-deb; do
   if ! command -v "$tool" >/dev/null; then

@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# Prints through a real printing system: a private cupsd on loopback with a
+# raw queue whose backend captures each job to a file, and `zorvane -p` with
+# LPDEST naming that queue and no ZORVANE_PRINTER, so the bytes travel
+# through the program's pipe to lp. The captured job must be exactly the
+# banner and report lines with their colour codes, each ending CR LF, then a
+# form feed and a line end.
+#   cups_printer_test.sh ZORVANE_BINARY TINY_BOARD_TOOL
+# Needs root (to install cups when missing and to run cupsd); skipped
+# otherwise, with the reason.
+set -uo pipefail
+zorvane=${1:?usage: cups_printer_test.sh ZORVANE_BINARY TINY_BOARD_TOOL}
+tiny_board=${2:?usage: cups_printer_test.sh ZORVANE_BINARY TINY_BOARD_TOOL}
+queue=zorvane_capture
+zorvane=$(realpath "$zorvane")
+tiny_board=$(realpath "$tiny_board")
+
+skip() { echo "SKIP: $*"; exit 77; }
+die() { echo "FAIL: $*"; exit 1; }
+
+[[ $(id -u) -eq 0 ]] || skip "not root: cannot install cups or run a private cupsd"
+
+tmp=$(mktemp -d /tmp/zorvane-cups.XXXXXX)
+chmod 755 "$tmp"
+cupsd_pid=
+cleanup() {
+  if [[ -n $cupsd_pid ]] && kill -0 "$cupsd_pid" 2>/dev/null; then
+    kill "$cupsd_pid" 2>/dev/null
+    for _ in $(seq 50); do kill -0 "$cupsd_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$cupsd_pid" 2>/dev/null
+    wait "$cupsd_pid" 2>/dev/null
+  fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# --- cups, installed from Debian's packages when missing -------------------
+have_cups() {
+  [[ -x /usr/sbin/cupsd ]] && command -v lp >/dev/null && command -v lpadmin >/dev/null &&
+    command -v lpstat >/dev/null
+}
+if ! have_cups; then
+  command -v apt-get >/dev/null || die "cups is missing and there is no apt-get to install it"
+  echo "installing cups and cups-client"
+  # Keep the package scripts from starting the system's own cupsd.
+  policy=/usr/sbin/policy-rc.d
+  made_policy=0
+  if [[ ! -e $policy ]]; then
+    printf '#!/bin/sh\nexit 101\n' >"$policy" && chmod 755 "$policy" && made_policy=1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt_opts=(-o DPkg::Lock::Timeout=240 -o Acquire::Retries=3)
+  timeout 240 apt-get "${apt_opts[@]}" update -q >"$tmp/apt.log" 2>&1 || true
+  timeout 780 apt-get "${apt_opts[@]}" install -y -q --no-install-recommends cups cups-client \
+    >>"$tmp/apt.log" 2>&1
+  apt_rc=$?
+  [[ $made_policy -eq 1 ]] && rm -f "$policy"
+  if [[ $apt_rc -ne 0 ]] || ! have_cups; then
+    tail -n 30 "$tmp/apt.log"
+    die "installing cups and cups-client failed (apt-get exit $apt_rc)"
+  fi
+fi
+
+# --- a private cupsd ---------------------------------------------------------
+show_log() { echo "--- cupsd error_log (last lines)"; tail -n 40 "$tmp/log/error_log" 2>/dev/null; }
+
+mkdir -p "$tmp/etc/ppd" "$tmp/spool/tmp" "$tmp/cache" "$tmp/state" "$tmp/log" "$tmp/bin/backend"
+# The server programs: the system's, plus the capturing backend.
+for d in /usr/lib/cups/*; do
+  [[ $(basename "$d") == backend ]] || ln -s "$d" "$tmp/bin/$(basename "$d")"
+done
+capture=$tmp/captured.bin
+cat >"$tmp/bin/backend/capture" <<'BACKEND'
+#!/bin/sh
+# capture:/path - writes the job's bytes to /path unchanged.
+if [ $# -eq 0 ]; then
+  echo 'direct capture "Unknown" "Capture to a file"'
+  exit 0
+fi
+out=${DEVICE_URI#capture:}
+if [ $# -ge 6 ]; then cat "$6" >"$out.part"; else cat >"$out.part"; fi || exit 1
+mv "$out.part" "$out"
+BACKEND
+# Mode 700: cupsd runs a backend that only root may execute as root.
+chmod 700 "$tmp/bin/backend/capture"
+
+# A free port on loopback.
+port=
+for p in $(shuf -i 20000-60000 -n 40); do
+  if ! ss -ltnH "sport = :$p" 2>/dev/null | grep -q .; then port=$p; break; fi
+done
+[[ -n $port ]] || die "no free loopback port found"
+
+cat >"$tmp/etc/cupsd.conf" <<CONF
+Listen 127.0.0.1:$port
+Browsing No
+WebInterface No
+LogLevel debug
+MaxLogSize 0
+DefaultAuthType None
+PreserveJobHistory Yes
+<Location />
+  Order allow,deny
+  Allow from 127.0.0.1
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+cat >"$tmp/etc/cups-files.conf" <<CONF
+ServerRoot $tmp/etc
+ServerBin $tmp/bin
+RequestRoot $tmp/spool
+TempDir $tmp/spool/tmp
+CacheDir $tmp/cache
+StateDir $tmp/state
+ErrorLog $tmp/log/error_log
+AccessLog $tmp/log/access_log
+PageLog $tmp/log/page_log
+FileDevice No
+CONF
+
+timeout 20 /usr/sbin/cupsd -t -c "$tmp/etc/cupsd.conf" -s "$tmp/etc/cups-files.conf" >"$tmp/cupsd-t.log" 2>&1 ||
+  { cat "$tmp/cupsd-t.log"; die "cupsd rejects the test configuration"; }
+/usr/sbin/cupsd -f -c "$tmp/etc/cupsd.conf" -s "$tmp/etc/cups-files.conf" </dev/null >"$tmp/log/cupsd.out" 2>&1 &
+cupsd_pid=$!
+
+export CUPS_SERVER=127.0.0.1:$port
+unset PRINTER LPDEST
+ready=0
+for _ in $(seq 100); do
+  kill -0 "$cupsd_pid" 2>/dev/null || { cat "$tmp/log/cupsd.out"; show_log; die "cupsd exited at start"; }
+  if timeout 5 lpstat -r 2>/dev/null | grep -q 'is running'; then ready=1; break; fi
+  sleep 0.2
+done
+[[ $ready -eq 1 ]] || { show_log; die "cupsd did not answer on 127.0.0.1:$port within 20 s"; }
+echo "ok: private cupsd on 127.0.0.1:$port (pid $cupsd_pid)"
+
+# A raw queue (no driver), so no filter touches the bytes.
+timeout 20 lpadmin -p "$queue" -E -v "capture:$capture" >"$tmp/lpadmin.log" 2>&1 ||
+  { cat "$tmp/lpadmin.log"; show_log; die "lpadmin could not add the queue"; }
+timeout 10 lpstat -p "$queue" | grep -q enabled || { show_log; die "queue $queue is not enabled"; }
+echo "ok: raw queue $queue captures to a file"
+
+# --- the run -----------------------------------------------------------------
+board=$tmp/board
+mkdir -p "$board"
+"$tiny_board" "$board" || die "tiny board"
+today=$(date +%m-%d-%y)
+(cd "$board" && timeout 60 env -i PATH="$PATH" HOME="$tmp" CUPS_SERVER="$CUPS_SERVER" LPDEST="$queue" \
+  "$zorvane" -p >"$tmp/screen.out" 2>"$tmp/screen.err")
+rc=$?
+[[ $rc -eq 0 ]] || { cat "$tmp/screen.out" "$tmp/screen.err"; show_log; die "zorvane -p exited $rc"; }
+echo "ok: zorvane -p exited 0"
+
+done_ok=0
+for _ in $(seq 150); do
+  if [[ -f $capture ]] && [[ -z $(timeout 5 lpstat -o "$queue" 2>/dev/null) ]]; then done_ok=1; break; fi
+  sleep 0.2
+done
+[[ $done_ok -eq 1 ]] || { timeout 5 lpstat -t; show_log; die "the job did not complete within 30 s"; }
+echo "ok: job completed: $(timeout 5 lpstat -W completed -o "$queue" 2>/dev/null | head -n 1)"
+
+# --- what the printer received ----------------------------------------------
+{
+  printf '\r\n'
+  printf '%s\r\n' '\RD\IV\WHzorvane - Zorvane, Ver. 1.00\NO'
+  printf '\r\n'
+  printf '\r\n'
+  printf '%s\r\n' "            \\LCTop \\RD10\\LC Downloads for \\RDTINY BOARD\\NO\\LC (Global) as of \\RD$today\\NO"
+  printf '\r\n'
+  printf '%s\r\n' '\LCNo.\WH  Filename\LC     Size \WHD/Ls\LC  Date\WH      Description'
+  printf '%s\r\n' '\BL---------------------------------------------------------------------------'
+  printf '%s\r\n' '\WH  1 ALPHA.ZIP      0.3K  42  10-01-90  First tiny file'
+  printf '%s\r\n' '\LC  2 BETA.ARC     125.0K   7  09-15-90  Second tiny file'
+  printf '\f\r\n'
+} >"$tmp/expected.bin"
+
+if ! cmp -s "$tmp/expected.bin" "$capture"; then
+  echo "--- expected"; od -c "$tmp/expected.bin" | head -n 60
+  echo "--- captured"; od -c "$capture" | head -n 60
+  die "the captured job differs from the expected bytes"
+fi
+echo "ok: captured job is the banner and report with codes, CR LF line ends, form feed and line end ($(stat -c %s "$capture") bytes)"
+
+# The screen got the same lines without their codes, and nothing from lp.
+head -c -3 "$tmp/expected.bin" | sed 's/\\..//g' >"$tmp/expected-screen.txt"
+if ! cmp -s "$tmp/expected-screen.txt" "$tmp/screen.out"; then
+  echo "--- screen"; cat -A "$tmp/screen.out"
+  die "the screen output is not the report without codes"
+fi
+echo "ok: the screen shows the report without codes, and nothing from lp"
+
+# A queue that does not exist: lp fails, and so does the run, with the
+# printer error at the closing of the printer.
+(cd "$board" && timeout 60 env -i PATH="$PATH" HOME="$tmp" CUPS_SERVER="$CUPS_SERVER" LPDEST=no_such_queue \
+  "$zorvane" -p >"$tmp/bad.out" 2>&1)
+rc=$?
+[[ $rc -eq 160 ]] || { cat -A "$tmp/bad.out"; die "lp to a missing queue: exit $rc, expected 160"; }
+grep -q $'^Runtime error 160 at 0101:0002\.\r$' "$tmp/bad.out" ||
+  { cat -A "$tmp/bad.out"; die "lp to a missing queue: no fatal line for the printer"; }
+echo "ok: lp to a missing queue ends the run with Runtime error 160 at 0101:0002."
+
+# The same run into a ZORVANE_PRINTER file gives the same bytes.
+(cd "$board" && timeout 60 env -i PATH="$PATH" ZORVANE_PRINTER="$tmp/direct.bin" "$zorvane" -p >/dev/null 2>&1) ||
+  die "zorvane -p with ZORVANE_PRINTER failed"
+cmp -s "$tmp/direct.bin" "$capture" || die "lp and ZORVANE_PRINTER received different bytes"
+echo "ok: lp and ZORVANE_PRINTER receive the same bytes"
+echo "printing-system checks passed"
