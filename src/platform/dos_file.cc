@@ -11,9 +11,13 @@ namespace {
 
 constexpr size_t kBlock = 64 * 1024;
 
+void ensure_buffer(DosFile& f) {
+  if (!f.buffer) f.buffer.reset(new uint8_t[kBlock]);
+}
+
 int flush_writes(DosFile& f) {
   if (!f.buffered_writes || f.len == 0) return 0;
-  int e = host().write(f.fd, f.buffer.data(), f.len);
+  int e = host().write(f.fd, f.buffer.get(), f.len);
   f.len = 0;
   return e != 0 ? dos_error(e, true) : 0;
 }
@@ -23,9 +27,9 @@ int refill(DosFile& f) {
   f.offset += f.len;
   f.pos = 0;
   f.len = 0;
-  if (f.buffer.size() < kBlock) f.buffer.resize(kBlock);
+  ensure_buffer(f);
   size_t got = 0;
-  if (int e = host().read(f.fd, f.buffer.data(), kBlock, &got)) return dos_error(e);
+  if (int e = host().read(f.fd, f.buffer.get(), kBlock, &got)) return dos_error(e);
   f.len = got;
   return 0;
 }
@@ -64,7 +68,7 @@ int dos_create(const std::string& dos_name, DosFile* f, bool buffered) {
   f->fd = fd;
   f->host_path = path;
   f->buffered_writes = buffered;
-  if (buffered && f->buffer.size() < kBlock) f->buffer.resize(kBlock);
+  if (buffered) ensure_buffer(*f);
   f->pos = f->len = 0;
   f->offset = 0;
   return 0;
@@ -90,7 +94,7 @@ int dos_read_some(DosFile& f, void* buf, size_t n, size_t* got) {
     }
     size_t take = f.len - f.pos;
     if (take > n - *got) take = n - *got;
-    std::memcpy(out + *got, f.buffer.data() + f.pos, take);
+    std::memcpy(out + *got, f.buffer.get() + f.pos, take);
     f.pos += take;
     *got += take;
   }
@@ -98,9 +102,43 @@ int dos_read_some(DosFile& f, void* buf, size_t n, size_t* got) {
 }
 
 int dos_read(DosFile& f, void* buf, size_t n) {
+  if (f.len - f.pos >= n) {
+    std::memcpy(buf, f.buffer.get() + f.pos, n);
+    f.pos += n;
+    return 0;
+  }
   size_t got = 0;
   if (int e = dos_read_some(f, buf, n, &got)) return e;
   return got == n ? 0 : kDosReadPastEnd;
+}
+
+int dos_read_view(DosFile& f, size_t n, const uint8_t** p) {
+  if (f.len - f.pos >= n) {
+    *p = f.buffer.get() + f.pos;
+    f.pos += n;
+    return 0;
+  }
+  if (n > kBlock) return kDosReadPastEnd;
+  // The record runs past the buffer: move its start to the front and read
+  // on behind it, so that it lies whole in the buffer.
+  ensure_buffer(f);
+  size_t tail = f.len - f.pos;
+  if (tail > 0 && f.pos > 0) std::memmove(f.buffer.get(), f.buffer.get() + f.pos, tail);
+  f.offset += f.pos;
+  f.pos = 0;
+  f.len = tail;
+  while (f.len < n) {
+    size_t got = 0;
+    if (int e = host().read(f.fd, f.buffer.get() + f.len, kBlock - f.len, &got)) return dos_error(e);
+    if (got == 0) {
+      f.pos = f.len;
+      return kDosReadPastEnd;
+    }
+    f.len += got;
+  }
+  *p = f.buffer.get();
+  f.pos = n;
+  return 0;
 }
 
 int dos_peek(DosFile& f, uint8_t* byte, bool* have) {
@@ -148,12 +186,12 @@ int dos_write(DosFile& f, const void* buf, size_t n) {
   }
   const uint8_t* in = static_cast<const uint8_t*>(buf);
   while (n > 0) {
-    if (f.len == f.buffer.size()) {
+    if (f.len == kBlock) {
       if (int e = flush_writes(f)) return e;
     }
-    size_t take = f.buffer.size() - f.len;
+    size_t take = kBlock - f.len;
     if (take > n) take = n;
-    std::memcpy(f.buffer.data() + f.len, in, take);
+    std::memcpy(f.buffer.get() + f.len, in, take);
     f.len += take;
     in += take;
     n -= take;

@@ -8,8 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/host.h"
 
@@ -19,7 +19,7 @@ struct DosFile {
   int fd = -1;
   std::string host_path;
   bool buffered_writes = false;
-  std::vector<uint8_t> buffer;  // read-ahead, or pending writes
+  std::unique_ptr<uint8_t[]> buffer;  // read-ahead, or pending writes (one block, left uninitialised)
   size_t pos = 0;               // next unread byte of `buffer`
   size_t len = 0;               // bytes of `buffer` in use
   uint64_t offset = 0;          // host file offset of buffer[0] (reading)
@@ -41,6 +41,11 @@ int dos_open_append_host(const std::string& host_path, DosFile* f);
 
 // Reads exactly n bytes. Fewer bytes before the end of the file is 100.
 int dos_read(DosFile& f, void* buf, size_t n);
+// Takes the next n bytes (n at most 64 KiB) in place: *p points into the
+// read buffer and stays valid until the next operation on the file, so a
+// record is decoded without being copied first. Fewer than n bytes before
+// the end of the file is 100.
+int dos_read_view(DosFile& f, size_t n, const uint8_t** p);
 // Reads up to n bytes; *got is less than n only at the end of the file.
 int dos_read_some(DosFile& f, void* buf, size_t n, size_t* got);
 // True when no byte is left to read.

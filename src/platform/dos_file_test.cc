@@ -37,6 +37,48 @@ TEST(DosFile, ExactReadsAndShortReads) {
   EXPECT_EQ(dos_close(f), 0);
 }
 
+// 86-byte records do not divide the 64 KiB block, so some straddle two
+// blocks; each must still come out whole, in order, mixed with plain reads.
+TEST(DosFile, InPlaceReadsAcrossBlocksAndAtTheEnd) {
+  testkit::TempDir dir;
+  const size_t kRec = 86, kCount = 3000;
+  std::string bytes;
+  for (size_t i = 0; i < kCount; ++i) {
+    std::string rec(kRec, static_cast<char>('A' + i % 26));
+    rec[0] = static_cast<char>(i & 0xFF);
+    rec[1] = static_cast<char>(i >> 8);
+    bytes += rec;
+  }
+  testkit::write_file(dir.at("a.dir"), bytes + "cut");
+  DosFile f;
+  ASSERT_EQ(dos_open_read(dir.at("a.dir"), &f), 0);
+  for (size_t i = 0; i < kCount; ++i) {
+    const uint8_t* p = nullptr;
+    if (i % 7 == 3) {
+      uint8_t rec[kRec];
+      ASSERT_EQ(dos_read(f, rec, kRec), 0) << i;
+      p = rec;
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(p), kRec), bytes.substr(i * kRec, kRec)) << i;
+    } else {
+      ASSERT_EQ(dos_read_view(f, kRec, &p), 0) << i;
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(p), kRec), bytes.substr(i * kRec, kRec)) << i;
+    }
+    bool eof = true;
+    ASSERT_EQ(dos_eof(f, &eof), 0);
+    ASSERT_FALSE(eof);
+  }
+  const uint8_t* p = nullptr;
+  EXPECT_EQ(dos_read_view(f, kRec, &p), 100);
+  bool eof = false;
+  EXPECT_EQ(dos_eof(f, &eof), 0);
+  EXPECT_TRUE(eof);
+  // A seek after in-place reads starts afresh at the offset asked for.
+  ASSERT_EQ(dos_seek(f, 1000 * kRec), 0);
+  ASSERT_EQ(dos_read_view(f, kRec, &p), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), kRec), bytes.substr(1000 * kRec, kRec));
+  EXPECT_EQ(dos_close(f), 0);
+}
+
 TEST(DosFile, BufferedWritesReachTheFile) {
   testkit::TempDir dir;
   DosFile f;
