@@ -1,30 +1,48 @@
 #include "stats/dir_file.h"
 
+#include <cstring>
+
 #include "driver/bytes.h"
 
 namespace zorvane {
+namespace {
+
+// get_text for the hot path: copies the whole fixed-size field (a few wide
+// moves, no call) and takes the length cut to the capacity; the characters
+// beyond the length carry no meaning.
+template <size_t N>
+void take_text(FixedText<N>& t, const uint8_t* p) {
+  t.len = p[0] < N ? p[0] : static_cast<uint8_t>(N);
+  std::memcpy(t.chars.data(), p + 1, N);
+}
+
+}  // namespace
+
+void decode_dir_record(const uint8_t* p, DIR_TYPE* r) {
+  namespace o = dir_offset;
+  r->ACTIVE = p[o::ACTIVE] != 0;
+  r->DATAROOT = get_u16(p + o::DATAROOT);
+  r->DATEROOT = get_u16(p + o::DATEROOT);
+  r->FREEROOT = get_u16(p + o::FREEROOT);
+  r->FILES = get_u16(p + o::FILES);
+  take_text(r->NAME, p + o::NAME);
+  take_text(r->DESCRIP, p + o::DESCRIP);
+  r->LEN = get_u16(p + o::LEN);
+  r->ID = get_u16(p + o::ID);
+  r->DATE = get_date(p + o::DATE);
+  r->LAST = get_u16(p + o::LAST);
+  r->NEXT = get_u16(p + o::NEXT);
+  r->LEFT = get_u16(p + o::LEFT);
+  r->RIGHT = get_u16(p + o::RIGHT);
+  r->TIMES = int3_from_u24(get_u24(p + o::TIMES));
+  take_text(r->PWTYPE, p + o::PWTYPE);
+  r->OFFLINE = p[o::OFFLINE] != 0;
+  take_text(r->EXTRA, p + o::EXTRA);
+}
 
 DIR_TYPE decode_dir_record(const uint8_t* p) {
-  namespace o = dir_offset;
   DIR_TYPE r;
-  r.ACTIVE = p[o::ACTIVE] != 0;
-  r.DATAROOT = get_u16(p + o::DATAROOT);
-  r.DATEROOT = get_u16(p + o::DATEROOT);
-  r.FREEROOT = get_u16(p + o::FREEROOT);
-  r.FILES = get_u16(p + o::FILES);
-  r.NAME = get_text<12>(p + o::NAME);
-  r.DESCRIP = get_text<40>(p + o::DESCRIP);
-  r.LEN = get_u16(p + o::LEN);
-  r.ID = get_u16(p + o::ID);
-  r.DATE = get_date(p + o::DATE);
-  r.LAST = get_u16(p + o::LAST);
-  r.NEXT = get_u16(p + o::NEXT);
-  r.LEFT = get_u16(p + o::LEFT);
-  r.RIGHT = get_u16(p + o::RIGHT);
-  r.TIMES = int3_from_u24(get_u24(p + o::TIMES));
-  r.PWTYPE = get_text<2>(p + o::PWTYPE);
-  r.OFFLINE = p[o::OFFLINE] != 0;
-  r.EXTRA = get_text<8>(p + o::EXTRA);
+  decode_dir_record(p, &r);
   return r;
 }
 
@@ -52,9 +70,9 @@ void encode_dir_record(const DIR_TYPE& r, uint8_t* p) {
 int dir_open(DirReader& r, const std::string& dos_name) { return dos_open_read(dos_name, &r.file); }
 
 int dir_read_record(DirReader& r, DIR_TYPE* rec) {
-  uint8_t buf[DIR_RECORD_SIZE];
-  if (int e = dos_read(r.file, buf, sizeof buf)) return e;
-  *rec = decode_dir_record(buf);
+  const uint8_t* p = nullptr;
+  if (int e = dos_read_view(r.file, DIR_RECORD_SIZE, &p)) return e;
+  decode_dir_record(p, rec);
   return 0;
 }
 

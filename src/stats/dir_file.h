@@ -67,6 +67,8 @@ struct DIR_TYPE {
 };
 
 DIR_TYPE decode_dir_record(const uint8_t* rec);
+// The same, into an existing record (the scan's hot path: no temporary).
+void decode_dir_record(const uint8_t* rec, DIR_TYPE* out);
 void encode_dir_record(const DIR_TYPE& r, uint8_t* rec);
 
 // Walks a .DIR file record by record. Each function returns 0 or a DOS error:
