@@ -102,6 +102,7 @@ int dos_read_some(DosFile& f, void* buf, size_t n, size_t* got) {
 }
 
 int dos_read(DosFile& f, void* buf, size_t n) {
+  if (n == 0) return 0;  // memcpy may not be given the null of an unallocated buffer
   if (f.len - f.pos >= n) {
     std::memcpy(buf, f.buffer.get() + f.pos, n);
     f.pos += n;
