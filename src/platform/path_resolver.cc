@@ -56,19 +56,9 @@ int split(const std::string& name, Split* out) {
   return 0;
 }
 
-// Finds the host entry for `part` in `dir`. Returns 0 and sets *found, or a host errno.
-int lookup(const std::string& dir, const std::string& part, std::string* found) {
-  if (part == "." || part == "..") {
-    *found = part;
-    return 0;
-  }
-  HostStat st;
-  int e = host().stat(join(dir, part), &st);
-  if (e == 0) {
-    *found = part;
-    return 0;
-  }
-  if (e != ENOENT) return e;
+// Searches the listing of `dir` for an entry equal to `part` ignoring case,
+// the first in byte order. Returns 0 and sets *found, or a host errno.
+int lookup_other_case(const std::string& dir, const std::string& part, std::string* found) {
   std::vector<std::string> names;
   int le = host().list_dir(dir, &names);
   if (le != 0) return le == ENOENT ? ENOENT : le;
@@ -82,10 +72,33 @@ int lookup(const std::string& dir, const std::string& part, std::string* found) 
   return any ? 0 : ENOENT;
 }
 
+// Finds the host entry for `part` in `dir`. Returns 0 and sets *found, or a host errno.
+int lookup(const std::string& dir, const std::string& part, std::string* found) {
+  if (part == "." || part == "..") {
+    *found = part;
+    return 0;
+  }
+  HostStat st;
+  int e = host().stat(join(dir, part), &st);
+  if (e == 0) {
+    *found = part;
+    return 0;
+  }
+  if (e != ENOENT) return e;
+  return lookup_other_case(dir, part, found);
+}
+
+// The host path when every component is found under its own name. An exact
+// entry always wins the lookup, so when this path exists it is the answer
+// the walk component by component would give, found with one stat.
+std::string exact_path(const Split& s, size_t parts) {
+  std::string cur = s.root;
+  for (size_t k = 0; k < parts; ++k) cur = join(cur, s.parts[k]);
+  return cur;
+}
+
 // Resolves all components but the last; the last is left in *last.
-int resolve_dirs(const std::string& name, std::string* dir, std::string* last) {
-  Split s;
-  if (int e = split(name, &s)) return e;
+int resolve_dirs(const Split& s, std::string* dir, std::string* last) {
   std::string cur = s.root;
   if (s.parts.empty()) {
     *dir = cur;
@@ -115,8 +128,21 @@ bool equal_ignoring_case(const std::string& a, const std::string& b) {
 }
 
 int resolve_existing(const std::string& dos_name, std::string* host_path) {
+  Split s;
+  if (int e = split(dos_name, &s)) return e;
+  if (!s.parts.empty()) {
+    std::string full = exact_path(s, s.parts.size());
+    HostStat st;
+    int e = host().stat(full, &st);
+    if (e == 0) {
+      *host_path = full;
+      return 0;
+    }
+    // Any other failure is the one the walk would meet on the same path.
+    if (e != ENOENT && e != ENOTDIR) return dos_error(e);
+  }
   std::string dir, last;
-  if (int e = resolve_dirs(dos_name, &dir, &last)) return e;
+  if (int e = resolve_dirs(s, &dir, &last)) return e;
   if (last.empty()) {
     *host_path = dir.empty() ? "." : dir;
     return 0;
@@ -131,12 +157,38 @@ int resolve_existing(const std::string& dos_name, std::string* host_path) {
 }
 
 int resolve_for_create(const std::string& dos_name, std::string* host_path, bool* exists) {
-  std::string dir, last;
   *exists = false;
-  if (int e = resolve_dirs(dos_name, &dir, &last)) return e;
-  if (last.empty()) return kDosPathNotFound;
+  Split s;
+  if (int e = split(dos_name, &s)) return e;
+  if (s.parts.empty()) return kDosPathNotFound;
+  std::string full = exact_path(s, s.parts.size());
+  HostStat st;
+  int fe = host().stat(full, &st);
+  if (fe == 0) {
+    *exists = true;
+    *host_path = full;
+    return 0;
+  }
+  if (fe != ENOENT && fe != ENOTDIR) return dos_error(fe);
+  // The usual new file: its directory exists under its own name, so only
+  // the directory's listing is left to search for the name in another case.
+  std::string dir, last;
+  bool dir_exact = false;
+  if (fe == ENOENT && s.parts.size() > 1 && s.parts.back() != "." && s.parts.back() != "..") {
+    std::string parent = exact_path(s, s.parts.size() - 1);
+    int pe = host().stat(parent, &st);
+    if (pe != 0 && pe != ENOENT && pe != ENOTDIR) return dos_error(pe);
+    if (pe == 0) {
+      dir = parent;
+      last = s.parts.back();
+      dir_exact = true;
+    }
+  }
+  if (!dir_exact) {
+    if (int e = resolve_dirs(s, &dir, &last)) return e;
+  }
   std::string found;
-  int e = lookup(dir, last, &found);
+  int e = dir_exact ? lookup_other_case(dir, last, &found) : lookup(dir, last, &found);
   if (e == 0) {
     *exists = true;
     *host_path = join(dir, found);

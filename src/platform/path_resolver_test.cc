@@ -68,6 +68,44 @@ TEST_F(Resolver, CreateReusesEntryOrKeepsName) {
   EXPECT_EQ(resolve_for_create("C:\\SL\\MISSING\\NEW.$$$", &got, &exists), 3);
 }
 
+// Directories named exactly as on the host take the short way (one stat
+// for the whole path, then the directory's listing); the answers must be
+// those of the walk component by component.
+TEST_F(Resolver, ExactDirectoriesGiveTheSameAnswers) {
+  ScopedHost scope(&fh);
+  const std::string files = dir.at("bbs/sl/files/");
+  struct Case {
+    std::string dos;
+    int err;
+    bool exists;
+    std::string host;
+  };
+  const Case cases[] = {
+      {files + "mixed.dls", 0, true, files + "Mixed.Dls"},
+      {files + "EXACT.DIR", 0, true, files + "EXACT.DIR"},
+      {files + "Exact.Dir", 0, true, files + "EXACT.DIR"},
+      {files + "NEW.$$$", 0, false, files + "NEW.$$$"},
+      {files + "areas\\X.DLS", 3, false, ""},
+      {dir.at("bbs/sl/missing/NEW.$$$"), 3, false, ""},
+      {dir.at("bbs/SL/files/NEW.$$$"), 0, false, files + "NEW.$$$"},
+      {dir.at("bbs/SL/files/b.txt"), 0, true, files + "b.txt"},
+  };
+  for (const Case& c : cases) {
+    std::string got;
+    bool exists = !c.exists;
+    EXPECT_EQ(resolve_for_create(c.dos, &got, &exists), c.err) << c.dos;
+    if (c.err != 0) continue;
+    EXPECT_EQ(exists, c.exists) << c.dos;
+    EXPECT_EQ(got, c.host) << c.dos;
+    if (c.exists) {
+      EXPECT_EQ(resolve_existing(c.dos, &got), 0) << c.dos;
+      EXPECT_EQ(got, c.host) << c.dos;
+    } else {
+      EXPECT_EQ(resolve_existing(c.dos, &got), 2) << c.dos;
+    }
+  }
+}
+
 TEST_F(Resolver, RelativeNamesStartInTheCurrentDirectory) {
   ScopedHost scope(&fh);
   std::string got;
