@@ -8,5 +8,6 @@ list(APPEND ZORVANE_SOURCES
 list(APPEND ZORVANE_TEST_SOURCES
   src/driver/text_helpers_test.cc
   src/driver/run_test.cc
+  src/driver/config_test.cc
   src/driver/options_test.cc
 )

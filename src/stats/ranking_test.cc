@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ TEST(Ranking, Table) {
   };
   const Case cases[] = {
       {"zero never enters", 10, {{"Z", 0}}, {}},
+      {"zeros never enter beside others", 10, {{"Y", 0}, {"A", 3}, {"Z", 0}}, {"A:3"}},
       {"empty table takes the first", 10, {{"A", 5}}, {"A:5"}},
       {"tie goes after equals", 10, {{"A", 9}, {"B", 7}, {"C", 7}, {"D", 3}, {"E", 7}},
        {"A:9", "B:7", "C:7", "E:7", "D:3"}},
@@ -58,7 +60,10 @@ TEST(Ranking, Table) {
 TEST(Ranking, FullHundredShiftsWithoutOverrun) {
   reset_run_state();
   RUN.COUNT = 100;
-  REPORT_TYPE t;
+  // On the heap, sized exactly, so that a write past slot 100 shows under the
+  // address sanitizer.
+  auto table = std::make_unique<REPORT_TYPE>();
+  REPORT_TYPE& t = *table;
   for (int i = 0; i < 100; ++i) {
     ADD_TO_REPORT(t, "F" + std::to_string(i), "", int3_from_u24(1000 - i), false, DATEREC{}, 0);
   }

@@ -8,4 +8,5 @@ list(APPEND ZORVANE_SOURCES
 list(APPEND ZORVANE_TEST_SOURCES
   src/stats/counters_test.cc
   src/stats/ranking_test.cc
+  src/stats/dir_file_test.cc
 )
