@@ -20,9 +20,9 @@ check() {
     echo "ok: $what"
   fi
 }
-check "groff -man -ww" groff -man -ww -z "$page"
+check "groff -man -ww" env LC_ALL=C.UTF-8 groff -man -ww -z "$page"
 if command -v man >/dev/null; then
-  check "man --warnings" env MANWIDTH=80 MAN_KEEP_FORMATTING= man --warnings -l "$page"
+  check "man --warnings" env LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat PAGER=cat man --warnings -l "$page"
 fi
 if command -v mandoc >/dev/null; then
   check "mandoc -T lint" mandoc -T lint -W warning "$page"

@@ -2,8 +2,8 @@
 // that the program has, so a user can look up any code it prints.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -48,10 +48,16 @@ TEST(ManPage, ListsEveryLocationCodeAndNoOther) {
   EXPECT_TRUE(missing.empty()) << "add these to DIAGNOSTICS in man/zorvane.1:\n" << missing;
 
   // Every code the page names (in the table or in its examples) exists.
-  std::regex code_re("\\b[0-9A-F]{4}:[0-9A-F]{4}\\b");
-  for (auto it = std::sregex_iterator(page.begin(), page.end(), code_re);
-       it != std::sregex_iterator(); ++it) {
-    EXPECT_TRUE(known.count(it->str())) << "man page names unknown location " << it->str();
+  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  for (size_t i = 0; i + 9 <= page.size(); ++i) {
+    bool is_code = page[i + 4] == ':' && (i == 0 || !word(page[i - 1])) &&
+                   (i + 9 == page.size() || !word(page[i + 9]));
+    for (size_t k = 0; is_code && k < 9; ++k) is_code = k == 4 || hex(page[i + k]);
+    if (is_code) {
+      std::string code = page.substr(i, 9);
+      EXPECT_TRUE(known.count(code)) << "man page names unknown location " << code;
+    }
   }
 }
 
