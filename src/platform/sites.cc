@@ -29,6 +29,7 @@ const SiteInfo kSiteTable[] = {
     {Site::kPrinterWrite, "writing a line to the printer"},
     {Site::kReportCreate, "creating a per-report file (-e=)"},
     {Site::kReportFinish, "finishing and closing a per-report file"},
+    {Site::kReportDate, "reading the system date for a report title"},
     {Site::kDefOpen, "opening a FILE*.DEF definition file"},
     {Site::kDefRead, "reading a FILE*.DEF definition file"},
     {Site::kDefClose, "closing a FILE*.DEF definition file"},

@@ -50,6 +50,7 @@ enum class Site : uint32_t {
   // Report layout: per-report files
   kReportCreate = 0x0302'0001,
   kReportFinish = 0x0302'0002,       // last line and close of a per-report file
+  kReportDate = 0x0302'0003,         // today's date for a report title
 
   // Area discovery: definition files
   kDefOpen = 0x0401'0001,

@@ -4,4 +4,5 @@ list(APPEND ZORVANE_SOURCES
 )
 list(APPEND ZORVANE_TEST_SOURCES
   src/report/output_test.cc
+  src/report/report_layout_test.cc
 )

@@ -1,0 +1,366 @@
+#include "report/report_layout.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "driver/run_state.h"
+#include "platform/fault_host.h"
+#include "platform/run_end.h"
+#include "report/output.h"
+#include "tests/support/testkit.h"
+
+namespace zorvane {
+namespace {
+
+using testkit::crlf_lines;
+
+REPORT_ENTRY entry(const std::string& name, uint16_t len, uint32_t dls, DATEREC date,
+                   const std::string& desc) {
+  REPORT_ENTRY e;
+  e.NAME.assign(name);
+  e.LEN = len;
+  e.DLS = int3_from_u24(dls);
+  e.DATE = date;
+  e.DESC.assign(desc);
+  return e;
+}
+
+REPORT_TYPE table(const std::vector<REPORT_ENTRY>& entries) {
+  REPORT_TYPE r;
+  for (const REPORT_ENTRY& e : entries) r.NAMES[r.NUM++] = e;
+  return r;
+}
+
+// The two entries of the example board.
+REPORT_TYPE example_table() {
+  return table({entry("FILE1.ZIP", 2, 42, {90, 10, 1}, "First example file"),
+                entry("FILE2.ARC", 1000, 7, {90, 9, 15}, "Second example file")});
+}
+
+// Splits CR LF lines; fails on a bare LF or a missing final CR LF.
+std::vector<std::string> lines_of(const std::string& out) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < out.size()) {
+    size_t end = out.find("\r\n", at);
+    EXPECT_NE(end, std::string::npos) << "unterminated line in:\n" << out;
+    if (end == std::string::npos) break;
+    lines.push_back(out.substr(at, end - at));
+    EXPECT_EQ(lines.back().find('\n'), std::string::npos);
+    at = end + 2;
+  }
+  return lines;
+}
+
+// Every report here runs with captured standard output and a fixed date,
+// 26 October 1990, in a temporary current directory.
+class ReportLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_run_state();
+    fh.capture_stdout = true;
+    fh.fixed_today = {1990, 10, 26};
+    RUN.CONFIG.SYSNAME.assign("EXAMPLE BOARD");
+    RUN.PROG_NAME = "zorvane";
+    ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  }
+  void TearDown() override {
+    reset_run_state();
+    ASSERT_EQ(chdir(old_cwd), 0);
+  }
+  // The screen output of one report.
+  std::string report(const REPORT_TYPE& r, const std::string& name, const std::string& last,
+                     const std::string& desc) {
+    size_t from = fh.captured.size();
+    OUTPUT_REPORT(r, name, last, desc);
+    return fh.captured.substr(from);
+  }
+  // The visible entry lines of a global report (codes removed).
+  std::vector<std::string> global_entries(const REPORT_TYPE& r) {
+    std::vector<std::string> lines = lines_of(report(r, "Global", "", ""));
+    return std::vector<std::string>(lines.begin() + 5, lines.end());
+  }
+
+  testkit::TempDir dir;
+  char old_cwd[4096];
+  FaultHost fh{real_host()};
+  ScopedHost scope{&fh};
+};
+
+TEST_F(ReportLayout, WorkedExamplePerAreaWithCodes) {
+  RUN.COLOR_SCREEN = true;
+  std::string out = report(example_table(), "UPLOADS", "10-19-90", "New uploads");
+  EXPECT_EQ(out,
+            crlf_lines({
+                "",
+                "",
+                "                                  \\YENew uploads\\NO",
+                "",
+                "     \\LCTop \\RD10\\LC Downloads for \\RDEXAMPLE BOARD\\NO\\LC (UPLOADS) from "
+                "\\RD10-19-90\\LC to \\RD10-26-90\\NO",
+                "",
+                "\\LCNo.\\WH  Filename\\LC     Size \\WHD/Ls\\LC  Date\\WH      Description",
+                "\\BL---------------------------------------------------------------------------",
+                "\\WH  1 FILE1.ZIP      0.3K  42  10-01-90  First example file",
+                "\\LC  2 FILE2.ARC    125.0K   7  09-15-90  Second example file",
+                "",
+                "\\BL=========================================================================="
+                "=====",
+                "",
+            }));
+}
+
+TEST_F(ReportLayout, WorkedExampleGlobalWithoutCodes) {
+  std::string out = report(example_table(), "Global", "", "");
+  EXPECT_EQ(out, crlf_lines({
+                     "",
+                     "           Top 10 Downloads for EXAMPLE BOARD (Global) as of 10-26-90",
+                     "",
+                     "No.  Filename     Size D/Ls  Date      Description",
+                     "---------------------------------------------------------------------------",
+                     "  1 FILE1.ZIP      0.3K  42  10-01-90  First example file",
+                     "  2 FILE2.ARC    125.0K   7  09-15-90  Second example file",
+                 }));
+}
+
+TEST_F(ReportLayout, SizeIsLenOverEightRoundedHalfUp) {
+  struct Case {
+    uint16_t len;
+    const char* size;  // the size field and the unit
+  };
+  const Case cases[] = {
+      {0, "  0.0K"},   {1, "  0.1K"},     {2, "  0.3K"},     {3, "  0.4K"},
+      {4, "  0.5K"},   {5, "  0.6K"},     {6, "  0.8K"},     {7, "  0.9K"},
+      {8, "  1.0K"},   {100, " 12.5K"},   {1000, "125.0K"},  {7999, "999.9K"},
+      {8000, "1000.0K"}, {65535, "8191.9K"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines =
+        global_entries(table({entry("A.ZIP", c.len, 3, {90, 1, 2}, "d")}));
+    ASSERT_EQ(lines.size(), 1u) << c.len;
+    EXPECT_EQ(lines[0], "  1 A.ZIP        " + std::string(c.size) + "   3  01-02-90  d")
+        << "LEN " << c.len;
+  }
+}
+
+TEST_F(ReportLayout, WideCountsShiftTheLineAndColoursAlternate) {
+  RUN.COLOR_SCREEN = true;
+  REPORT_TYPE r = table({entry("BIG.ZIP", 8, 16777215, {90, 1, 2}, "most"),
+                         entry("MID.ZIP", 8, 12345, {90, 1, 2}, "five digits"),
+                         entry("K.ZIP", 8, 1000, {90, 1, 2}, "against the K"),
+                         entry("SMALL.ZIP", 8, 999, {90, 1, 2}, "fits")});
+  std::vector<std::string> lines = lines_of(report(r, "Global", "", ""));
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[5], "\\WH  1 BIG.ZIP        1.0K16777215  01-02-90  most");
+  EXPECT_EQ(lines[6], "\\LC  2 MID.ZIP        1.0K12345  01-02-90  five digits");
+  EXPECT_EQ(lines[7], "\\WH  3 K.ZIP          1.0K1000  01-02-90  against the K");
+  EXPECT_EQ(lines[8], "\\LC  4 SMALL.ZIP      1.0K 999  01-02-90  fits");
+}
+
+TEST_F(ReportLayout, LongNamesAndDescriptionsFillTheirColumns) {
+  std::vector<std::string> lines = global_entries(
+      table({entry("ABCDEFGH.IJK", 8, 1, {90, 1, 2}, std::string(40, 'x'))}));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "  1 ABCDEFGH.IJK   1.0K   1  01-02-90  " + std::string(40, 'x'));
+  EXPECT_EQ(lines[0].size(), 79u);
+}
+
+TEST_F(ReportLayout, DateToStringWritesEachByteModHundred) {
+  struct Case {
+    DATEREC date;  // YEAR, MONTH, DAY
+    const char* text;
+  };
+  const Case cases[] = {
+      {{90, 7, 4}, "07-04-90"},   {{0, 0, 0}, "00-00-00"},     {{126, 12, 31}, "12-31-26"},
+      {{100, 1, 1}, "01-01-00"},  {{199, 10, 10}, "10-10-99"}, {{255, 255, 255}, "55-55-55"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DATE_TO_STRING(c.date), c.text)
+        << int(c.date.YEAR) << "/" << int(c.date.MONTH) << "/" << int(c.date.DAY);
+  }
+}
+
+TEST_F(ReportLayout, DateIsTodayWithTwoDigitYear) {
+  EXPECT_EQ(DATE(), "10-26-90");
+  fh.fixed_today = {2026, 12, 22};
+  EXPECT_EQ(DATE(), "12-22-26");
+  fh.fixed_today = {2000, 1, 5};
+  EXPECT_EQ(DATE(), "01-05-00");
+}
+
+TEST_F(ReportLayout, UnreadableClockIsFatal) {
+  fh.fixed_today = {};
+  fh.fail_at(fh.operations() + 1, EIO);
+  try {
+    DATE();
+    FAIL() << "no fatal end";
+  } catch (const RunEnd& end) {
+    EXPECT_EQ(end.kind, RunEnd::Kind::kFatal);
+    EXPECT_EQ(end.error_number, 162);
+    EXPECT_EQ(end.site, Site::kReportDate);
+  }
+}
+
+TEST_F(ReportLayout, EmptyAreaTableStillHasHeadingsAndClosingSeparator) {
+  RUN.COUNT = 5;
+  EXPECT_EQ(report(REPORT_TYPE(), "EMPTY", "", ""),
+            crlf_lines({
+                "",
+                "            Top 5 Downloads for EXAMPLE BOARD (EMPTY) as of 10-26-90",
+                "",
+                "No.  Filename     Size D/Ls  Date      Description",
+                "---------------------------------------------------------------------------",
+                "",
+                "===============================================================================",
+                "",
+            }));
+}
+
+TEST_F(ReportLayout, DescriptionAtTheBottomOrNowhere) {
+  REPORT_TYPE r = table({entry("A.ZIP", 8, 1, {90, 1, 2}, "d")});
+  const std::vector<std::string> body = {
+      "            Top 10 Downloads for EXAMPLE BOARD (AREA) as of 10-26-90",
+      "",
+      "No.  Filename     Size D/Ls  Date      Description",
+      std::string(75, '-'),
+      "  1 A.ZIP          1.0K   1  01-02-90  d",
+      "",
+      std::string(79, '='),
+      "",
+  };
+  std::vector<std::string> bottom = {""};
+  bottom.insert(bottom.end(), body.begin(), body.end());
+  std::vector<std::string> plain = bottom;
+  bottom.insert(bottom.end(), {"", std::string(34, ' ') + "Bottom line", ""});
+
+  RUN.BOTTOM = true;
+  EXPECT_EQ(report(r, "AREA", "", "Bottom line"), crlf_lines(bottom));
+  EXPECT_EQ(report(r, "AREA", "", ""), crlf_lines(plain));
+  RUN.BOTTOM = false;
+  EXPECT_EQ(report(r, "AREA", "", ""), crlf_lines(plain));
+}
+
+TEST_F(ReportLayout, GlobalExactlyHasNoClosingSeparator) {
+  REPORT_TYPE r = table({entry("A.ZIP", 8, 1, {90, 1, 2}, "d")});
+  std::string closing = "\r\n\r\n" + std::string(79, '=') + "\r\n\r\n";
+  std::string global = report(r, "Global", "", "");
+  EXPECT_EQ(global.find(std::string(79, '=')), std::string::npos);
+  std::string upper = report(r, "GLOBAL", "", "");
+  EXPECT_EQ(upper.size() - upper.rfind(closing), closing.size()) << upper;
+  EXPECT_NE(upper.find("(GLOBAL) as of"), std::string::npos);
+}
+
+TEST_F(ReportLayout, TitleWiderThanEightyHasNoLeadingSpaces) {
+  RUN.COUNT = 100;
+  RUN.CONFIG.SYSNAME.assign(std::string(30, 'B'));
+  std::vector<std::string> lines =
+      lines_of(report(REPORT_TYPE(), "LONGNAME", "01-01-90", ""));
+  ASSERT_GE(lines.size(), 2u);
+  std::string expected = "Top 100 Downloads for " + std::string(30, 'B') +
+                         " (LONGNAME) from 01-01-90 to 10-26-90";
+  ASSERT_GT(expected.size(), 80u);
+  EXPECT_EQ(lines[1], expected);
+  // Exactly 80 visible columns is still "centred", with no space in front.
+  RUN.COUNT = 10;
+  RUN.CONFIG.SYSNAME.assign(std::string(22, 'B'));
+  lines = lines_of(report(REPORT_TYPE(), "LONGNAME", "01-01-90", ""));
+  EXPECT_EQ(lines[1], "Top 10 Downloads for " + std::string(22, 'B') +
+                          " (LONGNAME) from 01-01-90 to 10-26-90");
+  EXPECT_EQ(lines[1].size(), 80u);
+}
+
+TEST_F(ReportLayout, OverlongDescriptionLineIsCutAt255) {
+  std::string desc(300, 'd');
+  std::vector<std::string> lines = lines_of(report(REPORT_TYPE(), "AREA", "", desc));
+  ASSERT_GE(lines.size(), 3u);
+  // "\YE" + 252 characters: the closing code is lost with the rest.
+  EXPECT_EQ(lines[2], std::string(252, 'd'));
+}
+
+TEST_F(ReportLayout, PerReportFileWithoutCodes) {
+  testkit::write_file(dir.at("UPLOADS.RPT"), std::string(5000, 'o'));  // replaced
+  RUN.IND_FLAG = true;
+  RUN.IND_EXT = "RPT";
+  std::string screen = report(example_table(), "UPLOADS", "10-19-90", "New uploads");
+  EXPECT_EQ(RUN.OUTDEV, 0);
+  EXPECT_FALSE(RUN.OUT_FILE.is_open());
+  std::string body = testkit::read_file(dir.at("UPLOADS.RPT"));
+  // The banner goes to the screen before the file.
+  EXPECT_EQ(screen, crlf_lines({"", "zorvane - Zorvane, Ver. 1.00", ""}) + body);
+  EXPECT_EQ(lines_of(body).size(), 13u);
+  EXPECT_EQ(body.find('\\'), std::string::npos);
+  EXPECT_EQ(body.substr(body.size() - 4), "\r\n\r\n");
+}
+
+TEST_F(ReportLayout, PerReportFileWithCodesEndsWithNo) {
+  RUN.IND_FLAG = true;
+  RUN.IND_EXT = "TXT";
+  RUN.COLOR_FILE = true;
+  std::string screen = report(example_table(), "Global", "", "");
+  std::string body = testkit::read_file(dir.at("Global.TXT"));
+  std::vector<std::string> lines = lines_of(body);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[1], "           \\LCTop \\RD10\\LC Downloads for \\RDEXAMPLE BOARD\\NO\\LC "
+                      "(Global) as of \\RD10-26-90\\NO");
+  EXPECT_EQ(lines[6], "\\LC  2 FILE2.ARC    125.0K   7  09-15-90  Second example file");
+  EXPECT_EQ(lines[7], "\\NO");
+  // The screen has neither codes nor the file's last line.
+  EXPECT_EQ(screen.find('\\'), std::string::npos);
+  std::string banner = crlf_lines({"", "zorvane - Zorvane, Ver. 1.00", ""});
+  EXPECT_EQ(screen, banner + STRIP_COLOR(body.substr(0, body.size() - 5)));
+  EXPECT_EQ(RUN.OUTDEV, 0);
+}
+
+TEST_F(ReportLayout, PerReportFileThatCannotBeCreatedIsFatal) {
+  ASSERT_EQ(mkdir(dir.at("AREA.RPT").c_str(), 0755), 0);
+  RUN.IND_FLAG = true;
+  RUN.IND_EXT = "RPT";
+  try {
+    OUTPUT_REPORT(example_table(), "AREA", "", "");
+    FAIL() << "no fatal end";
+  } catch (const RunEnd& end) {
+    EXPECT_EQ(end.kind, RunEnd::Kind::kFatal);
+    EXPECT_EQ(end.error_number, 5);
+    EXPECT_EQ(end.site, Site::kReportCreate);
+  }
+  EXPECT_EQ(fh.captured, "");
+}
+
+TEST_F(ReportLayout, FailedLastLineOrCloseOfPerReportFileIsFatal) {
+  RUN.IND_FLAG = true;
+  RUN.IND_EXT = "RPT";
+  RUN.COLOR_FILE = true;
+  // A first report leaves AREA.RPT behind, so every later one meets the same files.
+  OUTPUT_REPORT(example_table(), "AREA", "", "");
+  long start = fh.operations();
+  OUTPUT_REPORT(example_table(), "AREA", "", "");
+  long ops = fh.operations() - start;
+  // The report ends with the "\NO" line written to its file, then the close.
+  ASSERT_EQ(fh.log().back(), HostOp::kClose);
+  ASSERT_EQ(fh.log()[fh.log().size() - 2], HostOp::kWrite);
+
+  for (long at : {ops - 1, ops}) {
+    fh.fail_at(fh.operations() + at, EIO);
+    try {
+      OUTPUT_REPORT(example_table(), "AREA", "", "");
+      FAIL() << "no fatal end at operation " << at;
+    } catch (const RunEnd& end) {
+      EXPECT_EQ(end.kind, RunEnd::Kind::kFatal);
+      EXPECT_EQ(end.error_number, 162);
+      EXPECT_EQ(end.site, Site::kReportFinish);
+    }
+    EXPECT_TRUE(fh.injected());
+    // What the run's end would do: close what is still open, unchecked.
+    dos_close(RUN.OUT_FILE);
+    RUN.OUTDEV = 0;
+  }
+}
+
+}  // namespace
+}  // namespace zorvane
