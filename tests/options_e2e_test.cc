@@ -273,6 +273,14 @@ TEST(OptionsE2E, HistoryModeTwiceInARow) {
   r = run_binary({}, dir.path());
   EXPECT_TRUE(has(line_with(r.out, "ALPHA1.ZIP"), "K   7  ")) << r.out;
   EXPECT_EQ(testkit::read_file(dir.at("areas/alpha/ALPHA.DLS")), saved);
+
+  // -s -n reports nothing but still takes in the new downloads of BETA1.
+  testkit::write_file(dir.at("areas/beta/BETA.DIR"),
+                      testkit::dir_bytes({{.name = "BETA1.ZIP", .desc = "Only beta", .times = 9}}));
+  r = run_binary({"-s", "-n"}, dir.path());
+  EXPECT_EQ(r.out, crlf_lines({"", "zorvane - Zorvane, Ver. 1.00", ""}));
+  r = run_binary({"-s"}, dir.path());
+  EXPECT_FALSE(has(r.out, "BETA1.ZIP")) << r.out;
 }
 
 }  // namespace
