@@ -165,7 +165,6 @@ TEST(OptionsE2E, ConfigFromMappedDrive) {
   }
   // Not in the current directory, and not on an unmapped drive.
   Result r = run_binary({"-i="}, dir.at("work"), env);
-  if (r.exit_code == 0) GTEST_SKIP() << "waits for the configuration reader (READ_CONFIG)";
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(has(r.out, "CONFIG.BBS")) << r.out;
   r = run_binary({"-i=D:"}, dir.at("work"), env);
@@ -226,8 +225,9 @@ TEST(OptionsE2E, PerAreaReportFiles) {
     EXPECT_EQ(r.exit_code, 0) << ext;
     std::string suffix = ext.empty() ? "" : ".RPT";
     std::string global = dir.at("Global" + suffix);
-    if (!testkit::file_exists(global) || !testkit::file_exists(dir.at("ALPHA" + suffix))) {
-      GTEST_SKIP() << "waits for the report layout's own files and the area scan (DO_DIR)";
+    ASSERT_TRUE(testkit::file_exists(global)) << ext;
+    if (!testkit::file_exists(dir.at("ALPHA" + suffix))) {
+      GTEST_SKIP() << "waits for the area scan (DO_DIR) to write per-area reports";
     }
     std::string alpha = testkit::read_file(dir.at("ALPHA" + suffix));
     std::string all = testkit::read_file(global);
