@@ -15,6 +15,7 @@ const SiteInfo kSiteTable[] = {
     {Site::kDirHeaderRead, "reading the header record of a .DIR file"},
     {Site::kDirEntryRead, "reading an entry record of a .DIR file"},
     {Site::kDirClose, "closing a .DIR file"},
+    {Site::kDirEndTest, "end-of-file test of a .DIR file"},
     {Site::kHistoryDate, "date of a .DLS history file"},
     {Site::kSuccessorCreate, "creating a .$$$ successor file"},
     {Site::kSuccessorWrite, "writing a .$$$ successor file"},

@@ -31,6 +31,7 @@ enum class Site : uint32_t {
   kDirHeaderRead = 0x0202'0001,
   kDirEntryRead = 0x0202'0002,
   kDirClose = 0x0202'0003,
+  kDirEndTest = 0x0202'0004,         // end-of-file test of the directory file
   // Area scan: history and successor files
   kHistoryDate = 0x0202'0010,        // modification date of the history file
   kSuccessorCreate = 0x0202'0011,

@@ -1,8 +1,202 @@
 #include "stats/area_scan.h"
 
-namespace zorvane {
+#include <cstdint>
+#include <string>
+#include <string_view>
 
-// Placeholder until the scan is built.
-void DO_DIR(std::string, const std::string&, const std::string&) {}
+#include "driver/records.h"
+#include "driver/run_state.h"
+#include "driver/text_helpers.h"
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/run_end.h"
+#include "report/report_layout.h"
+#include "stats/counters.h"
+#include "stats/dir_file.h"
+#include "stats/history.h"
+#include "stats/history_index.h"
+#include "stats/ranking.h"
+
+namespace zorvane {
+namespace {
+
+// One index for the whole run, refilled for each area, so that its storage
+// is allocated once and not per area or per entry.
+HistoryIndex& history_index() {
+  static HistoryIndex index;
+  return index;
+}
+
+// The old history file of the area being scanned and how far the index
+// covers it. The index is built at the first lookup, where a front-to-back
+// read of the file would first take a record.
+struct HistoryLookup {
+  DosFile file;
+  bool built = false;
+  uint64_t indexed = 0;  // records [0, indexed) are in the index
+  int stop = 0;          // DOS error reading record `indexed` (100: an incomplete record)
+  bool more = false;     // the index is full and records may follow
+};
+
+// Reads the next record; false at a clean end of the file. An incomplete
+// record is 100.
+bool read_save_record(DosFile& f, SAVE_RECORD* rec, int* err) {
+  uint8_t bytes[SAVE_RECORD_SIZE];
+  size_t got = 0;
+  *err = dos_read_some(f, bytes, SAVE_RECORD_SIZE, &got);
+  if (*err != 0 || got == 0) return false;
+  if (got < SAVE_RECORD_SIZE) {
+    *err = kDosReadPastEnd;
+    return false;
+  }
+  *rec = decode_save_record(bytes);
+  return true;
+}
+
+void build_index(HistoryLookup& h) {
+  HistoryIndex& index = history_index();
+  index.clear();
+  h.built = true;
+  if (int e = dos_seek(h.file, 0)) fatal(e, Site::kHistoryRewind);
+  SAVE_RECORD rec;
+  for (;;) {
+    if (index.full()) {
+      h.more = true;
+      return;
+    }
+    // A failure is kept, not raised: the lookups that reach this record fail.
+    if (!read_save_record(h.file, &rec, &h.stop)) return;
+    index.add(rec.NAME.view(), rec.DLS);
+    ++h.indexed;
+  }
+}
+
+// The counter of the first record in file order named NAME.
+bool look_up(HistoryLookup& h, std::string_view NAME, INT3* dls) {
+  if (!h.built) build_index(h);
+  if (history_index().find(NAME, dls)) return true;
+  if (h.stop != 0) fatal(h.stop, Site::kHistoryRead);
+  if (!h.more) return false;
+  // Beyond the index: read on from the first record it does not hold.
+  if (int e = dos_seek(h.file, h.indexed * SAVE_RECORD_SIZE)) fatal(e, Site::kHistoryRewind);
+  SAVE_RECORD rec;
+  int e = 0;
+  while (read_save_record(h.file, &rec, &e)) {
+    if (rec.NAME.view() == NAME) {
+      *dls = rec.DLS;
+      return true;
+    }
+  }
+  if (e != 0) fatal(e, Site::kHistoryRead);
+  return false;
+}
+
+// MM-DD-YY from month, day and the year modulo 100.
+std::string history_date(const HostDate& d) {
+  std::string s = "00-00-00";
+  auto put = [&s](size_t at, int v) {
+    v = ((v % 100) + 100) % 100;
+    s[at] = static_cast<char>('0' + v / 10);
+    s[at + 1] = static_cast<char>('0' + v % 10);
+  };
+  put(0, d.month);
+  put(3, d.day);
+  put(6, d.year);
+  return s;
+}
+
+}  // namespace
+
+void DO_DIR(std::string PATH, const std::string& NAME, const std::string& DESC) {
+  std::string LAST_TIME;
+
+  if (RUN.NAME_COUNT > 0) {
+    bool FOUND = false;
+    for (size_t I = 0; I < RUN.NAME_COUNT && I < K_NAME_MAX; ++I) {
+      if (RUN.NAME_LIST[I] == NAME) FOUND = true;
+    }
+    if (!FOUND) return;
+  }
+
+  PATH = FIX_PATH(text(PATH));
+
+  // Duplicate guard: every key of the run is remembered.
+  std::string key = text(PATH + NAME);
+  if (!RUN.DIR_KEYS.insert(key).second) return;
+  RUN.DIR_LIST.push_back(key);
+  ++RUN.DIR_COUNT;
+
+  DirReader dir;
+  if (dir_open(dir, text(PATH + NAME + ".DIR")) != 0) return;
+
+  const bool history = !RUN.ALL_TIME;
+  const std::string history_name = text(PATH + NAME + ".DLS");
+  const std::string successor_name = text(PATH + NAME + ".$$$");
+  HistoryLookup last;
+  bool NO_LAST = true;
+  DosFile successor;
+  if (history) {
+    NO_LAST = dos_open_read(history_name, &last.file) != 0;
+    if (!NO_LAST) {
+      HostDate d;
+      if (int e = dos_date(last.file, &d)) fatal(e, Site::kHistoryDate);
+      LAST_TIME = history_date(d);
+    }
+    if (int e = dos_create(successor_name, &successor, true)) fatal(e, Site::kSuccessorCreate);
+  }
+
+  DIR_TYPE NEW_RECORD;
+  if (int e = dir_read_record(dir, &NEW_RECORD)) fatal(e, Site::kDirHeaderRead);
+
+  REPORT_TYPE LOCAL_REPORT;
+  LOCAL_REPORT.NUM = 0;
+
+  for (;;) {
+    bool end = false;
+    if (int e = dir_at_end(dir, &end)) fatal(e, Site::kDirEndTest);
+    if (end) break;
+    if (int e = dir_read_record(dir, &NEW_RECORD)) fatal(e, Site::kDirEntryRead);
+    if (!NEW_RECORD.ACTIVE) continue;
+
+    if (history) {
+      // Saved before the subtraction: the counter as read.
+      SAVE_RECORD LAST_REC;
+      LAST_REC.NAME = NEW_RECORD.NAME;
+      LAST_REC.DLS = NEW_RECORD.TIMES;
+      uint8_t bytes[SAVE_RECORD_SIZE];
+      encode_save_record(LAST_REC, bytes);
+      if (int e = dos_write(successor, bytes, SAVE_RECORD_SIZE)) fatal(e, Site::kSuccessorWrite);
+      INT3 saved;
+      if (!NO_LAST && look_up(last, NEW_RECORD.NAME.view(), &saved)) SUB_INT3(NEW_RECORD.TIMES, saved);
+    }
+
+    if (RUN.GEN_GLOBAL) {
+      ADD_TO_REPORT(RUN.GLOBAL_REPORT, NEW_RECORD.NAME.view(), NEW_RECORD.DESCRIP.view(),
+                    NEW_RECORD.TIMES, NEW_RECORD.OFFLINE, NEW_RECORD.DATE, NEW_RECORD.LEN);
+    }
+    if (!RUN.GLOBAL) {
+      ADD_TO_REPORT(LOCAL_REPORT, NEW_RECORD.NAME.view(), NEW_RECORD.DESCRIP.view(),
+                    NEW_RECORD.TIMES, NEW_RECORD.OFFLINE, NEW_RECORD.DATE, NEW_RECORD.LEN);
+    }
+  }
+
+  if (int e = dir_close(dir)) fatal(e, Site::kDirClose);
+
+  if (history) {
+    // The successor reaches the disk whole before it replaces the history
+    // file in one rename, so the area always has one whole history file.
+    if (int e = dos_sync(successor)) fatal(e, Site::kSuccessorFlush);
+    if (int e = dos_close(successor)) fatal(e, Site::kSuccessorClose);
+    if (!NO_LAST) {
+      if (int e = dos_close(last.file)) fatal(e, Site::kHistoryClose);
+    } else if (dos_exists(history_name)) {
+      // A history file that could not be opened is kept, never replaced.
+      fatal(kDosAccessDenied, Site::kHistoryReplace);
+    }
+    if (int e = dos_rename_over(successor_name, history_name)) fatal(e, Site::kHistoryReplace);
+  }
+
+  if (!RUN.GLOBAL) OUTPUT_REPORT(LOCAL_REPORT, NAME, LAST_TIME, DESC);
+}
 
 }  // namespace zorvane

@@ -1,0 +1,358 @@
+#include "stats/area_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/run_state.h"
+#include "platform/fault_host.h"
+#include "platform/run_end.h"
+#include "stats/history_index.h"
+#include "tests/support/board.h"
+#include "tests/support/testkit.h"
+
+namespace zorvane {
+namespace {
+
+using testkit::FileSpec;
+using testkit::SaveSpec;
+using Ranked = std::vector<std::pair<std::string, int>>;
+
+struct Outcome {
+  bool fatal = false;
+  int number = 0;
+  Site site = Site::kNone;
+  std::string out;                        // standard output
+  std::vector<HostOp> ops;                // every host operation, in order
+};
+
+class AreaScan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testkit::make_dirs(board());
+    start_run(/*history=*/true);
+  }
+  void TearDown() override { reset_run_state(); }
+
+  // A fresh run: starting values, then the mode.
+  void start_run(bool history) {
+    reset_run_state();
+    RUN.ALL_TIME = !history;
+  }
+
+  std::string board() const { return tmp_.at("BOARD"); }
+  std::string file(const std::string& name) const { return board() + "/" + name; }
+
+  // Scans one area with today fixed at 12-22-26; `fail_at` makes that host
+  // operation fail with EIO.
+  Outcome scan(const std::string& name, const std::string& path = "", long fail_at = 0) {
+    FaultHost fh(real_host());
+    fh.capture_stdout = true;
+    fh.fixed_today = HostDate{2026, 12, 22};
+    if (fail_at > 0) fh.fail_at(fail_at, EIO);
+    Outcome o;
+    {
+      ScopedHost scope(&fh);
+      try {
+        DO_DIR(path.empty() ? board() : path, name, "Test area");
+      } catch (const RunEnd& end) {
+        o.fatal = end.kind == RunEnd::Kind::kFatal;
+        o.number = end.error_number;
+        o.site = end.site;
+      }
+    }
+    o.out = fh.captured;
+    o.ops = fh.log();
+    return o;
+  }
+
+  static Ranked ranked(const REPORT_TYPE& r) {
+    Ranked out;
+    for (int i = 0; i < r.NUM; ++i) out.emplace_back(r.NAMES[i].NAME.str(), INT3_TO_LONGINT(r.NAMES[i].DLS));
+    return out;
+  }
+
+  testkit::TempDir tmp_;
+};
+
+TEST_F(AreaScan, TwoHistoryRunsCountTheDownloadsSinceTheFirst) {
+  // First run: no history file, so every count is the full counter.
+  testkit::write_file(file("A.DIR"), testkit::dir_bytes({{"GROW.ZIP", "grows", 10},
+                                                         {"REUP.ZIP", "uploaded again", 10},
+                                                         {"STALE.ZIP", "removed later", 8},
+                                                         {"DUP.ZIP", "first of two", 4},
+                                                         {"OFF.ZIP", "inactive", 50, 8, 90, 1, 1, false},
+                                                         {"DUP.ZIP", "second of two", 1}}));
+  RUN.GLOBAL = false;
+  Outcome first = scan("A");
+  ASSERT_FALSE(first.fatal);
+  EXPECT_EQ(ranked(RUN.GLOBAL_REPORT),
+            (Ranked{{"GROW.ZIP", 10}, {"REUP.ZIP", 10}, {"STALE.ZIP", 8}, {"DUP.ZIP", 4}, {"DUP.ZIP", 1}}));
+  EXPECT_NE(first.out.find("(A) as of 12-22-26"), std::string::npos) << first.out;
+  EXPECT_EQ(testkit::read_file(file("A.DLS")),
+            testkit::dls_bytes({{"GROW.ZIP", 10}, {"REUP.ZIP", 10}, {"STALE.ZIP", 8}, {"DUP.ZIP", 4}, {"DUP.ZIP", 1}}));
+  EXPECT_EQ(testkit::list_dir(board()), (std::vector<std::string>{"A.DIR", "A.DLS"}));
+
+  // Second run: growth 10 -> 15, re-upload 10 -> 3, a new file, STALE gone,
+  // both DUP entries against the first DUP record, OFF active again.
+  testkit::set_mtime(file("A.DLS"), 1993, 11, 7);
+  testkit::write_file(file("A.DIR"), testkit::dir_bytes({{"GROW.ZIP", "grows", 15},
+                                                         {"REUP.ZIP", "uploaded again", 3},
+                                                         {"DUP.ZIP", "first of two", 6},
+                                                         {"NEW.ZIP", "new", 7},
+                                                         {"DUP.ZIP", "second of two", 9},
+                                                         {"OFF.ZIP", "active again", 50}}));
+  start_run(true);
+  RUN.GLOBAL = false;
+  Outcome second = scan("A");
+  ASSERT_FALSE(second.fatal);
+  EXPECT_EQ(ranked(RUN.GLOBAL_REPORT),
+            (Ranked{{"OFF.ZIP", 50}, {"NEW.ZIP", 7}, {"GROW.ZIP", 5}, {"DUP.ZIP", 5}, {"DUP.ZIP", 2}}));
+  EXPECT_NE(second.out.find("(A) from 11-07-93 to 12-22-26"), std::string::npos) << second.out;
+  EXPECT_EQ(testkit::read_file(file("A.DLS")),
+            testkit::dls_bytes({{"GROW.ZIP", 15}, {"REUP.ZIP", 3}, {"DUP.ZIP", 6}, {"NEW.ZIP", 7},
+                                {"DUP.ZIP", 9}, {"OFF.ZIP", 50}}));
+  EXPECT_EQ(testkit::list_dir(board()), (std::vector<std::string>{"A.DIR", "A.DLS"}));
+
+  // Third run with no download in between: nothing is ranked but the second
+  // DUP.ZIP, which is again measured against the first DUP.ZIP record (6).
+  std::string saved = testkit::read_file(file("A.DLS"));
+  start_run(true);
+  ASSERT_FALSE(scan("A").fatal);
+  EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), (Ranked{{"DUP.ZIP", 3}}));
+  EXPECT_EQ(testkit::read_file(file("A.DLS")), saved);
+}
+
+TEST_F(AreaScan, EmptyHistoryFileMatchesNothing) {
+  testkit::write_file(file("A.DIR"), testkit::dir_bytes({{"X.ZIP", "x", 3}}));
+  testkit::write_file(file("A.DLS"), "");
+  testkit::set_mtime(file("A.DLS"), 2000, 1, 5);
+  RUN.GLOBAL = false;
+  Outcome o = scan("A");
+  ASSERT_FALSE(o.fatal);
+  EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), (Ranked{{"X.ZIP", 3}}));
+  EXPECT_NE(o.out.find("(A) from 01-05-00 to 12-22-26"), std::string::npos) << o.out;
+  EXPECT_EQ(testkit::read_file(file("A.DLS")), testkit::dls_bytes({{"X.ZIP", 3}}));
+
+  // An area with no active entry gets an empty history file.
+  testkit::write_file(file("B.DIR"), testkit::dir_bytes({{"Y.ZIP", "y", 3, 8, 90, 1, 1, false}}));
+  ASSERT_FALSE(scan("B").fatal);
+  EXPECT_TRUE(testkit::file_exists(file("B.DLS")));
+  EXPECT_EQ(testkit::read_file(file("B.DLS")), "");
+}
+
+TEST_F(AreaScan, AllTimeCountsTheCountersAndLeavesHistoryFilesAlone) {
+  testkit::write_file(file("A.DIR"), testkit::dir_bytes({{"X.ZIP", "x", 12}, {"Y.ZIP", "y", 30}}));
+  std::string old = testkit::dls_bytes({{"X.ZIP", 10}});
+  testkit::write_file(file("A.DLS"), old);
+  testkit::write_file(file("A.$$$"), "junk");
+  start_run(/*history=*/false);
+  RUN.GLOBAL = false;
+  Outcome o = scan("A");
+  ASSERT_FALSE(o.fatal);
+  EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), (Ranked{{"Y.ZIP", 30}, {"X.ZIP", 12}}));
+  EXPECT_NE(o.out.find("(A) as of 12-22-26"), std::string::npos) << o.out;
+  // One file opened (the .DIR), nothing created, renamed or erased.
+  int opens = 0;
+  for (HostOp op : o.ops) {
+    if (op == HostOp::kOpenRead) ++opens;
+    EXPECT_NE(op, HostOp::kOpenWrite);
+    EXPECT_NE(op, HostOp::kRename);
+    EXPECT_NE(op, HostOp::kUnlink);
+  }
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(testkit::read_file(file("A.DLS")), old);
+  EXPECT_EQ(testkit::read_file(file("A.$$$")), "junk");
+}
+
+TEST_F(AreaScan, EachAreaKeyIsScannedOnce) {
+  testkit::write_file(file("A.DIR"), testkit::dir_bytes({{"X.ZIP", "x", 1}}));
+  start_run(false);
+  const std::string p = board();
+  struct Call {
+    std::string path, name;
+    int ranked_after;  // entries in the global table after the call
+  };
+  const Call calls[] = {
+      {p, "A", 1},
+      {p, "A", 1},                                         // the same key
+      {p + "\\", "A", 1},                                  // a final "\" gives the same key
+      {p.substr(0, p.size() - 5) + "board", "A", 2},       // case differs: another key, scanned again
+      {p, "a", 3},                                         // so does the name's case
+      {p, "MISSING", 3},                                   // no .DIR: nothing, but the key is kept
+  };
+  for (const Call& c : calls) {
+    ASSERT_FALSE(scan(c.name, c.path).fatal);
+    EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, c.ranked_after) << c.path << " " << c.name;
+  }
+  EXPECT_EQ(RUN.DIR_COUNT, 4u);
+  EXPECT_EQ(RUN.DIR_LIST.front(), p + "\\A");
+
+  testkit::write_file(file("MISSING.DIR"), testkit::dir_bytes({{"M.ZIP", "m", 1}}));
+  ASSERT_FALSE(scan("MISSING").fatal);
+  EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, 3);
+
+  // The guard has no capacity: after 150 other areas the first is still known.
+  for (int i = 0; i < 150; ++i) scan("N" + std::to_string(i));
+  ASSERT_FALSE(scan("A").fatal);
+  EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, 3);
+  EXPECT_EQ(RUN.DIR_COUNT, 154u);
+}
+
+TEST_F(AreaScan, NameFilterComparesExactly) {
+  testkit::write_file(file("A.DIR"), testkit::dir_bytes({{"X.ZIP", "x", 1}}));
+  start_run(false);
+  RUN.NAME_COUNT = 1;
+  RUN.NAME_LIST[0] = "A";
+  ASSERT_FALSE(scan("a").fatal);
+  EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, 0);
+  EXPECT_EQ(RUN.DIR_COUNT, 0u);  // left out before the guard
+  ASSERT_FALSE(scan("A").fatal);
+  EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, 1);
+}
+
+TEST_F(AreaScan, FaultAtTheRenameLeavesTheOldHistoryWhole) {
+  const std::string dir = testkit::dir_bytes({{"X.ZIP", "x", 15}, {"Y.ZIP", "y", 4}});
+  const std::string old = testkit::dls_bytes({{"X.ZIP", 10}, {"Y.ZIP", 1}});
+  testkit::write_file(file("A.DIR"), dir);
+  testkit::write_file(file("A.DLS"), old);
+
+  // A clean scan of a copy of the area shows which operation the rename is.
+  Outcome clean = scan("A");
+  ASSERT_FALSE(clean.fatal);
+  long rename_at = 0;
+  for (size_t i = 0; i < clean.ops.size(); ++i) {
+    if (clean.ops[i] == HostOp::kRename) rename_at = static_cast<long>(i) + 1;
+  }
+  ASSERT_GT(rename_at, 0);
+
+  testkit::write_file(file("A.DLS"), old);
+  start_run(true);
+  Outcome o = scan("A", "", rename_at);
+  EXPECT_TRUE(o.fatal);
+  EXPECT_EQ(o.number, 162);
+  EXPECT_EQ(o.site, Site::kHistoryReplace);
+  EXPECT_EQ(testkit::read_file(file("A.DLS")), old);
+}
+
+// Whatever operation fails, the area has its whole old or its whole new
+// history file, and every failure but a .DIR that cannot be opened ends the run.
+TEST_F(AreaScan, EveryFaultLeavesOneWholeHistoryFile) {
+  const std::string dir = testkit::dir_bytes({{"X.ZIP", "x", 15}, {"Y.ZIP", "y", 4}, {"Z.ZIP", "z", 2}});
+  const std::string old = testkit::dls_bytes({{"X.ZIP", 10}, {"Y.ZIP", 1}});
+  const std::string fresh = testkit::dls_bytes({{"X.ZIP", 15}, {"Y.ZIP", 4}, {"Z.ZIP", 2}});
+  testkit::write_file(file("A.DIR"), dir);
+  testkit::write_file(file("A.DLS"), old);
+  const long total = static_cast<long>(scan("A").ops.size());
+  ASSERT_GT(total, 5);
+  for (long n = 1; n <= total; ++n) {
+    testkit::write_file(file("A.DLS"), old);
+    std::remove(file("A.$$$").c_str());
+    start_run(true);
+    Outcome o = scan("A", "", n);
+    std::string now = testkit::read_file(file("A.DLS"));
+    EXPECT_TRUE(now == old || now == fresh) << "operation " << n;
+    if (now == fresh) {
+      EXPECT_FALSE(testkit::file_exists(file("A.$$$"))) << "operation " << n;
+    }
+    if (o.fatal) {
+      EXPECT_EQ(static_cast<uint32_t>(o.site) >> 16, 0x0202u) << "operation " << n;
+    } else {
+      // Only a .DIR that could not be opened passes silently.
+      EXPECT_TRUE(now == fresh || RUN.GLOBAL_REPORT.NUM == 0) << "operation " << n;
+    }
+  }
+}
+
+TEST_F(AreaScan, UnreadableHistoryFileIsKeptAndEndsTheRun) {
+  testkit::write_file(file("A.DIR"), testkit::dir_bytes({{"X.ZIP", "x", 15}}));
+  testkit::make_dirs(file("A.DLS"));  // an entry of that name that cannot be opened
+  testkit::write_file(file("A.DLS/KEEP"), "kept");
+  Outcome o = scan("A");
+  EXPECT_TRUE(o.fatal);
+  EXPECT_EQ(o.number, 5);
+  EXPECT_EQ(o.site, Site::kHistoryReplace);
+  EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), (Ranked{{"X.ZIP", 15}}));  // no history: full counts
+  EXPECT_EQ(testkit::read_file(file("A.DLS/KEEP")), "kept");
+}
+
+TEST_F(AreaScan, IncompleteHistoryRecordFailsOnlyWhenALookupReachesIt) {
+  const std::string cut = testkit::dls_bytes({{"X.ZIP", 10}, {"Y.ZIP", 1}}) + "\x05Z.ZIP";
+  struct Case {
+    std::vector<FileSpec> files;
+    bool fails;
+  };
+  const Case cases[] = {
+      {{{"X.ZIP", "x", 15}, {"Y.ZIP", "y", 4}, {"Y.ZIP", "y", 5}}, false},  // every name matches
+      {{{"X.ZIP", "x", 15}, {"Z.ZIP", "z", 4}}, true},                       // Z reads on into the cut record
+      {{{"X.ZIP", "x", 15}, {"Z.ZIP", "z", 4, 8, 90, 1, 1, false}}, false},  // an inactive entry is not looked up
+  };
+  for (const Case& c : cases) {
+    testkit::write_file(file("A.DIR"), testkit::dir_bytes(c.files));
+    testkit::write_file(file("A.DLS"), cut);
+    start_run(true);
+    Outcome o = scan("A");
+    EXPECT_EQ(o.fatal, c.fails) << c.files.back().name;
+    if (c.fails) {
+      EXPECT_EQ(o.number, 100);
+      EXPECT_EQ(o.site, Site::kHistoryRead);
+      EXPECT_EQ(testkit::read_file(file("A.DLS")), cut);
+    } else {
+      EXPECT_NE(testkit::read_file(file("A.DLS")), cut);
+    }
+  }
+}
+
+TEST_F(AreaScan, HistoryBeyondTheIndexCapIsReadInOrder) {
+  std::vector<SaveSpec> records;
+  for (size_t i = 0; i < K_HISTORY_INDEX_CAP; ++i) records.push_back({"F" + std::to_string(i), 1});
+  records.push_back({"X.ZIP", 3});  // first X.ZIP, beyond the index
+  records.push_back({"X.ZIP", 1});
+  records.push_back({"F0", 9});     // later than the first F0: never used
+  const std::string dls = testkit::dls_bytes(records);
+  testkit::write_file(file("A.DIR"),
+                      testkit::dir_bytes({{"F0", "f", 10}, {"X.ZIP", "x", 10}, {"Y.ZIP", "y", 10}}));
+  testkit::write_file(file("A.DLS"), dls);
+  ASSERT_FALSE(scan("A").fatal);
+  EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), (Ranked{{"Y.ZIP", 10}, {"F0", 9}, {"X.ZIP", 7}}));
+
+  // With an incomplete record at the end, the miss of Y.ZIP reaches it.
+  testkit::write_file(file("A.DLS"), dls + "\x01");
+  start_run(true);
+  Outcome o = scan("A");
+  EXPECT_TRUE(o.fatal);
+  EXPECT_EQ(o.number, 100);
+  EXPECT_EQ(o.site, Site::kHistoryRead);
+}
+
+TEST_F(AreaScan, DirectoryFileFaults) {
+  const std::string two = testkit::dir_bytes({{"X.ZIP", "x", 1}, {"Y.ZIP", "y", 2}});
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Site site;
+  };
+  const Case cases[] = {
+      {"empty", "", Site::kDirHeaderRead},
+      {"shorter than its header", two.substr(0, 40), Site::kDirHeaderRead},
+      {"ends in an incomplete record", two.substr(0, two.size() - 1), Site::kDirEntryRead},
+  };
+  for (bool history : {false, true}) {
+    for (const Case& c : cases) {
+      testkit::write_file(file("A.DIR"), c.bytes);
+      std::remove(file("A.DLS").c_str());
+      start_run(history);
+      Outcome o = scan("A");
+      EXPECT_TRUE(o.fatal) << c.what;
+      EXPECT_EQ(o.number, 100) << c.what;
+      EXPECT_EQ(o.site, c.site) << c.what;
+      EXPECT_FALSE(testkit::file_exists(file("A.DLS"))) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zorvane

@@ -1,0 +1,64 @@
+// An in-memory index of an area's old history file: from a file name to the
+// counter of the first record of that name in file order, which is what a
+// front-to-back read of the file finds. Built once per area; the storage is
+// kept for the next area, so a scan allocates nothing per entry.
+#ifndef ZORVANE_STATS_HISTORY_INDEX_H_
+#define ZORVANE_STATS_HISTORY_INDEX_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "stats/counters.h"
+
+namespace zorvane {
+
+// Records indexed at most: 3 MiB of index. A longer history file (a .DIR
+// holds at most 65,535 entries, so a foreign or damaged one) has its
+// remaining records read in order on a miss.
+inline constexpr size_t K_HISTORY_INDEX_CAP = 131072;
+
+class HistoryIndex {
+ public:
+  explicit HistoryIndex(size_t cap = K_HISTORY_INDEX_CAP) : cap_(cap) {}
+
+  // Forgets every name; the storage stays.
+  void clear();
+  // Offers the next record in file order. A name already present keeps its
+  // first counter. False when the index holds `cap` records already (the
+  // record is not taken).
+  bool add(std::string_view name, INT3 dls);
+  // The counter of the first record with exactly this name (at most 12
+  // characters count, as the history file stores them).
+  bool find(std::string_view name, INT3* dls) const;
+  // Records offered and taken (duplicates included).
+  size_t records() const { return records_; }
+  bool full() const { return records_ >= cap_; }
+
+ private:
+  // A name as 13 bytes (length, then the characters, zero beyond the length)
+  // and its counter.
+  struct Entry {
+    uint8_t key[13];
+    uint8_t dls[3];
+  };
+  static_assert(sizeof(Entry) == 16);
+
+  static void make_key(std::string_view name, uint8_t* key);
+  static uint64_t hash(const uint8_t* key);
+  // Doubles the table and places every entry again.
+  void grow();
+  size_t slot_of(const uint8_t* key) const;
+
+  size_t cap_;
+  size_t records_ = 0;
+  std::vector<Entry> entries_;   // distinct names, first occurrence, in file order
+  size_t used_ = 0;              // entries_[0, used_) are live
+  std::vector<uint32_t> table_;  // entry index + 1; 0 is an empty slot
+  size_t mask_ = 0;              // table size - 1 (the live part of table_)
+};
+
+}  // namespace zorvane
+
+#endif  // ZORVANE_STATS_HISTORY_INDEX_H_

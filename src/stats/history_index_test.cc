@@ -1,0 +1,75 @@
+#include "stats/history_index.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zorvane {
+namespace {
+
+INT3 n(uint32_t v) { return int3_from_u24(v); }
+
+uint32_t find_or(const HistoryIndex& index, std::string_view name, uint32_t missing) {
+  INT3 dls;
+  return index.find(name, &dls) ? static_cast<uint32_t>(INT3_TO_LONGINT(dls)) : missing;
+}
+
+TEST(HistoryIndex, FirstRecordOfANameWinsAndNamesCompareExactly) {
+  HistoryIndex index;
+  index.clear();
+  EXPECT_EQ(find_or(index, "A.ZIP", 99), 99u);  // nothing indexed yet
+  index.add("A.ZIP", n(10));
+  index.add("B.ZIP", n(20));
+  index.add("A.ZIP", n(30));  // a later duplicate never wins
+  index.add("", n(40));
+  index.add("FFFFFF", n(0xFFFFFF));
+  EXPECT_EQ(index.records(), 5u);
+  EXPECT_EQ(find_or(index, "A.ZIP", 99), 10u);
+  EXPECT_EQ(find_or(index, "B.ZIP", 99), 20u);
+  EXPECT_EQ(find_or(index, "", 99), 40u);
+  EXPECT_EQ(find_or(index, "FFFFFF", 99), 0xFFFFFFu);
+  // Case, length and trailing bytes all count.
+  EXPECT_EQ(find_or(index, "a.zip", 99), 99u);
+  EXPECT_EQ(find_or(index, "A.ZI", 99), 99u);
+  EXPECT_EQ(find_or(index, "A.ZIP ", 99), 99u);
+  EXPECT_EQ(find_or(index, std::string("A.ZIP\0", 6), 99), 99u);
+  EXPECT_EQ(find_or(index, std::string("\0", 1), 99), 99u);
+}
+
+TEST(HistoryIndex, NamesLongerThanTwelveCompareByTheirFirstTwelve) {
+  HistoryIndex index;
+  index.clear();
+  index.add("ABCDEFGHIJKLMNOP", n(7));
+  EXPECT_EQ(find_or(index, "ABCDEFGHIJKL", 99), 7u);
+  EXPECT_EQ(find_or(index, "ABCDEFGHIJK", 99), 99u);
+}
+
+TEST(HistoryIndex, ManyNamesSurviveGrowthAndClearForgetsThem) {
+  HistoryIndex index;
+  index.clear();
+  for (uint32_t i = 0; i < 70000; ++i) index.add("F" + std::to_string(i), n(i));
+  for (uint32_t i = 0; i < 70000; i += 997) EXPECT_EQ(find_or(index, "F" + std::to_string(i), 1u << 30), i);
+  EXPECT_EQ(find_or(index, "F70000", 99), 99u);
+
+  index.clear();
+  EXPECT_EQ(index.records(), 0u);
+  EXPECT_EQ(find_or(index, "F1", 99), 99u);
+  index.add("F1", n(5));
+  EXPECT_EQ(find_or(index, "F1", 99), 5u);
+  EXPECT_EQ(find_or(index, "F2", 99), 99u);
+}
+
+TEST(HistoryIndex, StopsTakingRecordsAtItsCap) {
+  HistoryIndex index(3);
+  index.clear();
+  EXPECT_TRUE(index.add("A", n(1)));
+  EXPECT_TRUE(index.add("A", n(2)));  // a duplicate counts as a record read
+  EXPECT_TRUE(index.add("B", n(3)));
+  EXPECT_TRUE(index.full());
+  EXPECT_FALSE(index.add("C", n(4)));
+  EXPECT_EQ(find_or(index, "C", 99), 99u);
+  EXPECT_EQ(find_or(index, "A", 99), 1u);
+}
+
+}  // namespace
+}  // namespace zorvane
