@@ -182,8 +182,7 @@ TEST(OptionsE2E, NoGlobalReport) {
 
   r = run_binary({}, dir.path());
   EXPECT_EQ(r.exit_code, 0);
-  if (!has(r.out, "GAMMA1.ZIP")) GTEST_SKIP() << "waits for the area scan (DO_DIR) to rank files";
-  EXPECT_TRUE(has(r.out, "(Global)")) << r.out;
+  EXPECT_TRUE(has(r.out, "(Global)") && has(r.out, "GAMMA1.ZIP")) << r.out;
   EXPECT_FALSE(has(r.out, "(ALPHA)")) << r.out;
 
   // -n -d: the areas' own reports, no global one.
@@ -202,7 +201,7 @@ TEST(OptionsE2E, NameListFileRestrictsAreas) {
   testkit::write_file(dir.at("pick.lst"), "alpha\r\nc:\\x\\beta.dir\n\x1Agamma\r\n");
   Result r = run_binary({"-l=@pick"}, dir.path());
   EXPECT_EQ(r.exit_code, 0);
-  if (!has(r.out, "ALPHA1.ZIP")) GTEST_SKIP() << "waits for the area scan (DO_DIR) to rank files";
+  EXPECT_TRUE(has(r.out, "ALPHA1.ZIP")) << r.out;
   for (const char* part : {"(ALPHA)", "(BETA)", "(Global)", "ALPHA2.ZIP", "BETA1.ZIP"}) {
     EXPECT_TRUE(has(r.out, part)) << part << r.out;
   }
@@ -226,9 +225,6 @@ TEST(OptionsE2E, PerAreaReportFiles) {
     std::string suffix = ext.empty() ? "" : ".RPT";
     std::string global = dir.at("Global" + suffix);
     ASSERT_TRUE(testkit::file_exists(global)) << ext;
-    if (!testkit::file_exists(dir.at("ALPHA" + suffix))) {
-      GTEST_SKIP() << "waits for the area scan (DO_DIR) to write per-area reports";
-    }
     std::string alpha = testkit::read_file(dir.at("ALPHA" + suffix));
     std::string all = testkit::read_file(global);
     EXPECT_TRUE(has(alpha, "(ALPHA)") && has(alpha, "ALPHA1.ZIP")) << alpha;
@@ -248,7 +244,7 @@ TEST(OptionsE2E, HistoryModeTwiceInARow) {
   // First history run: no history yet, every counter counts whole.
   Result r = run_binary({"-s"}, dir.path());
   EXPECT_EQ(r.exit_code, 0);
-  if (!has(r.out, "GAMMA1.ZIP")) GTEST_SKIP() << "waits for the area scan (DO_DIR) and its history files";
+  EXPECT_TRUE(has(line_with(r.out, "GAMMA1.ZIP"), "K   9  ")) << r.out;
   EXPECT_TRUE(testkit::file_exists(dir.at("areas/alpha/ALPHA.DLS")));
   EXPECT_TRUE(testkit::file_exists(dir.at("areas/gamma/GAMMA.DLS")));
 
