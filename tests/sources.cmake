@@ -9,6 +9,7 @@ target_compile_definitions(zorvane_testkit PRIVATE ZORVANE_BINARY="$<TARGET_FILE
 
 list(APPEND ZORVANE_TEST_SOURCES
   tests/banner_e2e_test.cc
+  tests/history_e2e_test.cc
   tests/config_e2e_test.cc
   tests/options_e2e_test.cc
 )
