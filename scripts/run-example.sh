@@ -16,6 +16,9 @@ case $build in /*) binary=$build/zorvane ;; *) binary=$root/$build/zorvane ;; es
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -R example/. "$work/"
+# The history files carry the date of the run that wrote them; a checkout
+# cannot keep it, so give them back the generator's date.
+find "$work" -iname '*.dls' -exec touch -d '1995-06-01 12:00' {} +
 cd "$work"
 if [ $# -eq 0 ]; then set -- -s -d; fi
 status=0

@@ -11,6 +11,8 @@ list(APPEND ZORVANE_TEST_SOURCES
   tests/banner_e2e_test.cc
   tests/history_e2e_test.cc
   tests/config_e2e_test.cc
+  tests/discovery_e2e_test.cc
+  tests/example_board_e2e_test.cc
   tests/options_e2e_test.cc
 )
 
@@ -26,3 +28,7 @@ list(APPEND ZORVANE_TEST_SOURCES tests/manpage_sites_test.cc)
 add_test(NAME manpage_lint
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/manpage_lint.sh ${CMAKE_CURRENT_SOURCE_DIR}/man/zorvane.1)
 set_tests_properties(manpage_lint PROPERTIES SKIP_RETURN_CODE 77)
+
+# The example board test compares example/ with a fresh run of its generator.
+set_source_files_properties(tests/example_board_e2e_test.cc PROPERTIES COMPILE_DEFINITIONS
+  "ZORVANE_SOURCE_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}\";ZORVANE_EXAMPLE_GENERATOR=\"$<TARGET_FILE:make_example_board>\"")

@@ -5,4 +5,5 @@ list(APPEND ZORVANE_SOURCES
 )
 list(APPEND ZORVANE_TEST_SOURCES
   src/discovery/direct/direct_test.cc
+  src/discovery/system_paths_test.cc
 )

@@ -129,7 +129,7 @@ Result run_in_process(const std::vector<std::string>& args, const std::string& c
                       const InProcess& opts, long* operations) {
   std::string old = fs::current_path().string();
   fs::current_path(cwd);
-  FaultHost fh(real_host());
+  FaultHost fh(opts.inner != nullptr ? *opts.inner : real_host());
   fh.capture_stdout = true;
   fh.env = opts.env;
   fh.env_only = true;

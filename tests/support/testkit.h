@@ -56,6 +56,8 @@ struct InProcess {
   // Operation number to fail (0: none) and the errno to fail it with.
   long fail_at = 0;
   int fail_errno = 0;
+  // The host the run goes through (a test's own wrapper); null: the real machine.
+  Host* inner = nullptr;
 };
 Result run_in_process(const std::vector<std::string>& args, const std::string& cwd,
                       const InProcess& opts = InProcess(), long* operations = nullptr);

@@ -1,0 +1,335 @@
+// Area discovery seen from outside: boards in a temporary directory, with host
+// names in lower and mixed case, run through the real binary; which areas were
+// found, with which name and description, and in which order, is read back
+// from the per-area and global reports.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/fault_host.h"
+#include "report/output.h"
+#include "tests/support/board.h"
+#include "tests/support/testkit.h"
+
+namespace zorvane {
+namespace {
+
+using testkit::ConfigSpec;
+using testkit::FileSpec;
+
+// One report as it reads on the screen with its codes removed.
+struct Report {
+  std::string name;   // between "(" and ")" of the title
+  std::string desc;   // the description line as written, or ""
+  std::vector<std::pair<std::string, int>> rows;  // file name, downloads
+  bool operator==(const Report&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Report& r) {
+  os << "{(" << r.name << ") [" << r.desc << "]";
+  for (const auto& [n, d] : r.rows) os << " " << n << ":" << d;
+  return os << "}";
+}
+
+std::string trim(const std::string& s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::vector<std::string> lines_of(const std::string& out) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(out.substr(start, end - start));
+  }
+  return lines;
+}
+
+std::vector<Report> reports(const std::string& out) {
+  const std::string kTitle = " Downloads for TEST BOARD (";
+  std::vector<std::string> lines = lines_of(out);
+  std::vector<Report> found;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    size_t t = lines[i].find(kTitle);
+    if (t == std::string::npos) continue;
+    Report r;
+    size_t from = t + kTitle.size();
+    size_t to = lines[i].rfind(") ");
+    r.name = lines[i].substr(from, to - from);
+    if (i >= 2 && lines[i - 1].empty() && !lines[i - 2].empty()) {
+      r.desc = lines[i - 2];
+    }
+    // Title, empty line, heading, dashes, then the entries.
+    for (size_t k = i + 4; k < lines.size() && !lines[k].empty(); ++k) {
+      r.rows.emplace_back(trim(lines[k].substr(4, 13)), std::stoi(lines[k].substr(23, 4)));
+    }
+    found.push_back(r);
+  }
+  return found;
+}
+
+// A board: CONFIG.BBS in board/, drive C: in c/.
+class Board {
+ public:
+  Board() { testkit::make_dirs(dir.at("board")); }
+  std::string c(const std::string& rel) const { return dir.at("c/" + rel); }
+  std::string cwd() const { return dir.at("board"); }
+  void config(ConfigSpec spec) {
+    spec.SYSNAME = "TEST BOARD";
+    testkit::write_file(dir.at("board/CONFIG.BBS"), testkit::config_bytes(spec));
+  }
+  // An area's directory file holding one file downloaded `times` times.
+  void area(const std::string& host_file, const std::string& file, uint32_t times = 1) {
+    FileSpec f;
+    f.name = file;
+    f.desc = "File of " + file;
+    f.times = times;
+    testkit::write_file(host_file, testkit::dir_bytes({f}));
+  }
+  testkit::Result run(std::vector<std::string> args = {}) const {
+    return testkit::run_binary(args, cwd(), {{"ZORVANE_DRIVE_C", dir.at("c")}});
+  }
+  testkit::TempDir dir;
+};
+
+// The description line of a report with description DESC, as the screen shows it.
+std::string desc_line(const std::string& desc) {
+  return STRIP_COLOR(CENTER("\\YE" + desc + "\\NO", 80));
+}
+
+std::vector<std::string> global_files(const std::string& out) {
+  std::vector<Report> r = reports(out);
+  std::vector<std::string> names;
+  if (r.empty() || r.back().name != "Global") return {"(no global report)"};
+  for (const auto& row : r.back().rows) names.push_back(row.first);
+  return names;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(DiscoveryE2E, SystemPathsFromConfigInOrderByVersion) {
+  Board b;
+  // Every area's one file has one download, so the global report lists them
+  // in the order the areas were scanned.
+  testkit::write_file(b.c("sl/file1.def"), "PROG;Prog path;C:\\AREAS\\PROG\r\n");
+  testkit::write_file(b.c("sl/Data/File1.Def"), "DATA;Data path;C:\\AREAS\\DATA\r\n");
+  testkit::write_file(b.dir.at("board/FILE1.DEF"), "HERE;Empty path;C:\\AREAS\\HERE\r\n");
+  testkit::write_file(b.c("sl/Chat/FILE1.DEF"), "CHAT;Chat path;C:\\AREAS\\CHAT\r\n");
+  testkit::write_file(b.c("alt/file1.def"), "ALT;Alternate path;C:\\AREAS\\ALT\r\n");
+  for (const char* a : {"prog", "data", "here", "chat", "alt"}) {
+    b.area(b.c("areas/" + std::string(a) + "/" + a + ".dir"), std::string(a) + ".ZIP");
+  }
+  ConfigSpec spec;
+  spec.PROGPATH = "c:\\sl";
+  spec.TEXTPATH = "C:\\SL\\";  // the same directory: not a second entry
+  spec.DATAPATH = "C:\\sl\\data";
+  spec.INCPATH = "";           // the current directory
+  spec.MAILPATH = "C:\\NOSUCH\\";
+  spec.CHATPATH = "C:\\SL\\CHAT";
+  spec.ALT_PROG_PATH = "c:/alt";
+  const std::pair<uint16_t, Names> cases[] = {
+      {173, {"prog.ZIP", "data.ZIP", "here.ZIP"}},
+      {174, {"prog.ZIP", "data.ZIP", "here.ZIP", "chat.ZIP"}},
+      {177, {"prog.ZIP", "data.ZIP", "here.ZIP", "chat.ZIP", "alt.ZIP"}},
+  };
+  for (const auto& [version, want] : cases) {
+    spec.VERSION = version;
+    b.config(spec);
+    testkit::Result r = b.run();
+    EXPECT_EQ(r.exit_code, 0) << version << "\n" << r.out;
+    EXPECT_EQ(global_files(r.out), want) << version << "\n" << r.out;
+  }
+}
+
+// One line of a definition file, with the area it names and what the run
+// should make of it.
+TEST(DiscoveryE2E, DefinitionLinesGiveNameDescriptionAndDirectory) {
+  Board b;
+  ConfigSpec spec;
+  spec.PROGPATH = "C:\\SL";
+  b.config(spec);
+  // Cut after the 255th character: the "\"s fill the line up to there, so the
+  // directory read is C:\AREAS\CUT and not what follows.
+  std::string cut = "CUT;Cut line;C:\\AREAS\\CUT";
+  cut += std::string(255 - cut.size(), '\\') + ";C:\\AREAS\\WRONG";
+  testkit::write_file(
+      b.c("sl/FILE1.DEF"),
+      "Comment line without a semicolon\r\n"
+      "\r\n"
+      "TWOFIELDAREA;C:\\AREAS\\TWO\r"                         // CR alone
+      "THREE;Three fields;C:\\Areas\\Three\\\n"               // LF alone
+      "FIVE;not read;not read either;Five fields;c:\\areas\\five\r\n"
+      "EIGHTCHR;Exactly eight;C:\\AREAS\\EIGHT\r\n"
+      "BLANK ; Blank desc ;C:\\AREAS\\BLANK\r\n"
+      ";Nameless;C:\\AREAS\\NONAME\r\n"
+      "HERE;In the current directory;\r\n"
+      "GONE;No such directory;C:\\AREAS\\GONE\r\n"
+      "THREE;Three listed again;C:\\Areas\\Three\r\n" +
+          cut + "\r\n" +
+          "LAST;Last line, no line end;C:\\AREAS\\LAST");
+  testkit::write_file(b.c("sl/FILE2.DEF"),
+                      "ZED;Before the Ctrl-Z;C:\\AREAS\\ZED\r\n\x1A"
+                      "AFTER;After the Ctrl-Z;C:\\AREAS\\AFTER\r\n");
+  testkit::write_file(b.c("sl/FILE3.DEF"), "\x1A" "AFTER;After the Ctrl-Z;C:\\AREAS\\AFTER\r\n");
+
+  b.area(b.c("areas/two/TWOFIELD.DIR"), "TWO.ZIP");
+  b.area(b.c("areas/three/three.dir"), "THREE.ZIP");
+  b.area(b.c("areas/five/FIVE.DIR"), "FIVE.ZIP");
+  b.area(b.c("areas/eight/EightChr.Dir"), "EIGHT.ZIP");
+  b.area(b.c("areas/blank/BLANK .DIR"), "BLANK.ZIP");
+  b.area(b.c("areas/noname/.DIR"), "NONAME.ZIP");
+  b.area(b.dir.at("board/HERE.DIR"), "HERE.ZIP");
+  b.area(b.c("areas/cut/CUT.DIR"), "CUT.ZIP");
+  b.area(b.c("areas/wrong/CUT.DIR"), "WRONG.ZIP");
+  b.area(b.c("areas/last/LAST.DIR"), "LAST.ZIP");
+  b.area(b.c("areas/zed/ZED.DIR"), "ZED.ZIP");
+  b.area(b.c("areas/after/AFTER.DIR"), "AFTER.ZIP");
+
+  testkit::Result r = b.run({"-d", "-100"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  auto one = [](const char* file) { return std::vector<std::pair<std::string, int>>{{file, 1}}; };
+  const std::vector<Report> want = {
+      {"TWOFIELD", desc_line("TWOFIELDAREA"), one("TWO.ZIP")},
+      {"THREE", desc_line("Three fields"), one("THREE.ZIP")},
+      {"FIVE", desc_line("Five fields"), one("FIVE.ZIP")},
+      {"EIGHTCHR", desc_line("Exactly eight"), one("EIGHT.ZIP")},
+      {"BLANK ", desc_line(" Blank desc "), one("BLANK.ZIP")},
+      {"", desc_line("Nameless"), one("NONAME.ZIP")},
+      {"HERE", desc_line("In the current directory"), one("HERE.ZIP")},
+      {"CUT", desc_line("Cut line"), one("CUT.ZIP")},
+      {"LAST", desc_line("Last line, no line end"), one("LAST.ZIP")},
+      {"ZED", desc_line("Before the Ctrl-Z"), one("ZED.ZIP")},
+      {"Global",
+       "",
+       {{"TWO.ZIP", 1}, {"THREE.ZIP", 1}, {"FIVE.ZIP", 1}, {"EIGHT.ZIP", 1}, {"BLANK.ZIP", 1},
+        {"NONAME.ZIP", 1}, {"HERE.ZIP", 1}, {"CUT.ZIP", 1}, {"LAST.ZIP", 1}, {"ZED.ZIP", 1}}},
+  };
+  EXPECT_EQ(reports(r.out), want) << r.out;
+  EXPECT_EQ(r.out.find("No such"), std::string::npos);
+}
+
+TEST(DiscoveryE2E, WhichFilesOfADirectoryAreRead) {
+  Board b;
+  ConfigSpec spec;
+  spec.PROGPATH = "C:\\SL\\";
+  b.config(spec);
+  // Read, in the order of their upper-cased names: FILE1.DEF, FILE2.DEF, FILE_LONGNAME.DEF.
+  testkit::write_file(b.c("sl/File_LongName.Def"), "LONG;Long name;C:\\AREAS\\LONG\r\n");
+  testkit::write_file(b.c("sl/FILE2.DEF"), "RO;Read-only;C:\\AREAS\\RO\r\n");
+  ::chmod(b.c("sl/FILE2.DEF").c_str(), 0444);
+  testkit::write_file(b.c("sl/file1.def"), "LOWER;Lower case;C:\\AREAS\\LOWER\r\n");
+  // Not read: a hidden file, a directory, a dangling link, other names.
+  testkit::write_file(b.c("sl/.FILE3.DEF"), "HIDDEN;Hidden;C:\\AREAS\\HIDDEN\r\n");
+  testkit::make_dirs(b.c("sl/FILE4.DEF"));
+  ASSERT_EQ(::symlink("nowhere", b.c("sl/FILE5.DEF").c_str()), 0);
+  testkit::write_file(b.c("sl/FILE6.TXT"), "OTHER;Other;C:\\AREAS\\OTHER\r\n");
+  testkit::write_file(b.c("sl/AFILE7.DEF"), "OTHER;Other;C:\\AREAS\\OTHER\r\n");
+  for (const char* a : {"long", "ro", "lower", "hidden", "other"}) {
+    b.area(b.c("areas/" + std::string(a) + "/" + a + ".DIR"), std::string(a) + ".ZIP");
+  }
+  testkit::Result r = b.run();
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(global_files(r.out), (Names{"lower.ZIP", "ro.ZIP", "long.ZIP"})) << r.out;
+}
+
+TEST(DiscoveryE2E, AreaListedTwiceIsScannedOnceInHistoryMode) {
+  Board b;
+  ConfigSpec spec;
+  spec.PROGPATH = "C:\\SL\\";
+  spec.DATAPATH = "C:\\DATA\\";
+  b.config(spec);
+  testkit::write_file(b.c("sl/FILE1.DEF"), "UPLOADS;New uploads;C:\\UP\r\n");
+  testkit::write_file(b.c("data/FILE1.DEF"), "UPLOADS;Listed again;C:\\UP\\\r\n"
+                                             "uploads;Other case of name;C:\\UP\\\r\n");
+  b.area(b.c("up/UPLOADS.DIR"), "NEW.ZIP", 7);
+  testkit::Result r = b.run({"-s", "-d"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  // The name counts letter for letter: "uploads" is a second area with the
+  // same directory and history file, scanned again right after the first
+  // scan rewrote that history, so it counts nothing.
+  const std::vector<Report> want = {
+      {"UPLOADS", desc_line("New uploads"), {{"NEW.ZIP", 7}}},
+      {"uploads", desc_line("Other case of name"), {}},
+      {"Global", "", {{"NEW.ZIP", 7}}},
+  };
+  EXPECT_EQ(reports(r.out), want) << r.out;
+}
+
+// A host that fails one operation on the host file whose name ends in `target`.
+class FailOnFile : public FaultHost {
+ public:
+  FailOnFile(std::string target, HostOp op, int err)
+      : FaultHost(real_host()), target_(std::move(target)), op_(op), err_(err) {}
+  int open_read(const std::string& path, int* fd) override {
+    bool hit = path.size() >= target_.size() &&
+               path.compare(path.size() - target_.size(), target_.size(), target_) == 0;
+    if (hit && op_ == HostOp::kOpenRead) return err_;
+    int e = FaultHost::open_read(path, fd);
+    if (hit && e == 0) fd_ = *fd;
+    return e;
+  }
+  int read(int fd, void* buf, size_t n, size_t* got) override {
+    if (fd == fd_ && op_ == HostOp::kRead) return err_;
+    return FaultHost::read(fd, buf, n, got);
+  }
+  int close(int fd) override {
+    int e = FaultHost::close(fd);
+    if (fd != fd_) return e;
+    fd_ = -1;
+    return op_ == HostOp::kClose ? err_ : e;
+  }
+
+ private:
+  std::string target_;
+  HostOp op_;
+  int err_;
+  int fd_ = -1;
+};
+
+TEST(DiscoveryE2E, DefinitionFileFailuresEndTheRun) {
+  struct Case {
+    HostOp op;
+    int err;
+    const char* line;
+    bool second_scanned;
+  };
+  const Case cases[] = {
+      {HostOp::kOpenRead, EACCES, "Runtime error 005 at 0401:0001.", false},
+      {HostOp::kRead, EIO, "Runtime error 162 at 0401:0002.", false},
+      {HostOp::kClose, EIO, "Runtime error 162 at 0401:0003.", true},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    ConfigSpec spec;
+    spec.PROGPATH = "C:\\SL\\";
+    b.config(spec);
+    testkit::write_file(b.c("sl/FILE1.DEF"), "FIRST;First;C:\\AREAS\r\n");
+    testkit::write_file(b.c("sl/file2.def"), "SECOND;Second;C:\\AREAS\r\n");
+    testkit::write_file(b.c("sl/FILE3.DEF"), "THIRD;Third;C:\\AREAS\r\n");
+    b.area(b.c("areas/FIRST.DIR"), "ONE.ZIP");
+    b.area(b.c("areas/SECOND.DIR"), "TWO.ZIP");
+    b.area(b.c("areas/THIRD.DIR"), "THREE.ZIP");
+    FailOnFile host("/file2.def", c.op, c.err);
+    testkit::InProcess opts;
+    opts.env = {{"ZORVANE_DRIVE_C", b.dir.at("c")}};
+    opts.inner = &host;
+    testkit::Result r = testkit::run_in_process({"-s"}, b.cwd(), opts);
+    const int code = c.err == EACCES ? 5 : 162;
+    EXPECT_EQ(r.exit_code, code) << r.out;
+    EXPECT_TRUE(r.out.ends_with(std::string(c.line) + "\r\n")) << r.out;
+    EXPECT_EQ(r.out.find("(Global)"), std::string::npos) << r.out;
+    // Areas scanned before the failure keep their new history files.
+    EXPECT_TRUE(testkit::file_exists(b.c("areas/FIRST.DLS")));
+    EXPECT_EQ(testkit::file_exists(b.c("areas/SECOND.DLS")), c.second_scanned);
+    EXPECT_FALSE(testkit::file_exists(b.c("areas/THIRD.DLS")));
+  }
+}
+
+}  // namespace
+}  // namespace zorvane

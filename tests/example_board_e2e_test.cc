@@ -1,0 +1,74 @@
+// The bundled example board: the committed files are what the generator
+// writes, and the job runs on a copy of them as scripts/run-example.sh does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/testkit.h"
+
+namespace zorvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kExample = ZORVANE_SOURCE_DIR "/example";
+
+std::vector<std::string> tree(const std::string& root) {
+  std::vector<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (e.is_regular_file()) files.push_back(fs::relative(e.path(), root).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(ExampleBoard, CommittedFilesAreTheGeneratorsOutput) {
+  testkit::TempDir dir;
+  std::string cmd = "'" ZORVANE_EXAMPLE_GENERATOR "' '" + dir.at("example") + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::vector<std::string> made = tree(dir.at("example"));
+  std::vector<std::string> committed = tree(kExample);
+  std::erase(committed, ".gitattributes");
+  ASSERT_EQ(made, committed);
+  for (const std::string& f : made) {
+    EXPECT_EQ(testkit::read_file(dir.at("example/" + f)), testkit::read_file(kExample + "/" + f)) << f;
+  }
+}
+
+TEST(ExampleBoard, HistoryRunsOnACopy) {
+  testkit::TempDir dir;
+  fs::copy(kExample, dir.path(), fs::copy_options::recursive);
+  const std::vector<std::pair<std::string, std::string>> env = {{"ZORVANE_DRIVE_C", dir.at("drive_c")}};
+
+  testkit::Result first = testkit::run_binary({"-s", "-d"}, dir.path(), env);
+  EXPECT_EQ(first.exit_code, 0) << first.out;
+  // Downloads since the saved counters: TETRIX12.ZIP 412 - 380 = 32, and so
+  // on; GRAPHICS has no history yet, so VIEWGIF3.ZIP counts all its 187.
+  const char* const global_rows[] = {
+      "  1 VIEWGIF3.ZIP 133.0K 187  07-19-94  GIF and PCX viewer for SVGA",
+      "  2 FRACTL20.ZIP 244.0K 122  12-01-94  Fractal explorer, 256 colours",
+  };
+  size_t global = first.out.find("(Global)");
+  ASSERT_NE(global, std::string::npos) << first.out;
+  for (const char* row : global_rows) EXPECT_NE(first.out.find(row, global), std::string::npos) << row;
+  for (const char* area : {"(GAMES)", "(UTILS)", "(COMMS)", "(GRAPHICS)", "(PROGRAM)", "(TEXTS)"}) {
+    EXPECT_NE(first.out.find(area), std::string::npos) << area;
+  }
+  // GAMES is listed in both definition files but scanned once.
+  EXPECT_EQ(first.out.find("(GAMES)", first.out.find("(GAMES)") + 1), std::string::npos);
+
+  // The history files were rewritten in the copy: a second run counts nothing.
+  testkit::Result second = testkit::run_binary({"-s"}, dir.path(), env);
+  EXPECT_EQ(second.exit_code, 0) << second.out;
+  EXPECT_TRUE(second.out.ends_with("----------\r\n")) << second.out;
+  EXPECT_NE(testkit::read_file(dir.at("drive_c/files/games/GAMES.DLS")),
+            testkit::read_file(kExample + "/drive_c/files/games/GAMES.DLS"));
+}
+
+}  // namespace
+}  // namespace zorvane
