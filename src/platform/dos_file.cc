@@ -113,12 +113,9 @@ int dos_read(DosFile& f, void* buf, size_t n) {
   return got == n ? 0 : kDosReadPastEnd;
 }
 
-int dos_read_view(DosFile& f, size_t n, const uint8_t** p) {
-  if (f.len - f.pos >= n) {
-    *p = f.buffer.get() + f.pos;
-    f.pos += n;
-    return 0;
-  }
+// The slow half of dos_read_view (inline in the header): the record is not
+// wholly in the buffer.
+int dos_read_view_refill(DosFile& f, size_t n, const uint8_t** p) {
   if (n > kBlock) return kDosReadPastEnd;
   // The record runs past the buffer: move its start to the front and read
   // on behind it, so that it lies whole in the buffer.
@@ -151,7 +148,8 @@ int dos_peek(DosFile& f, uint8_t* byte, bool* have) {
   return 0;
 }
 
-int dos_eof(DosFile& f, bool* eof) {
+// The slow half of dos_eof (inline in the header): the buffer is used up.
+int dos_eof_refill(DosFile& f, bool* eof) {
   uint8_t b;
   bool have = false;
   if (int e = dos_peek(f, &b, &have)) return e;

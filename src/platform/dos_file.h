@@ -45,11 +45,26 @@ int dos_read(DosFile& f, void* buf, size_t n);
 // read buffer and stays valid until the next operation on the file, so a
 // record is decoded without being copied first. Fewer than n bytes before
 // the end of the file is 100.
-int dos_read_view(DosFile& f, size_t n, const uint8_t** p);
+int dos_read_view_refill(DosFile& f, size_t n, const uint8_t** p);
+inline int dos_read_view(DosFile& f, size_t n, const uint8_t** p) {
+  if (f.len - f.pos >= n) {
+    *p = f.buffer.get() + f.pos;
+    f.pos += n;
+    return 0;
+  }
+  return dos_read_view_refill(f, n, p);
+}
 // Reads up to n bytes; *got is less than n only at the end of the file.
 int dos_read_some(DosFile& f, void* buf, size_t n, size_t* got);
 // True when no byte is left to read.
-int dos_eof(DosFile& f, bool* eof);
+int dos_eof_refill(DosFile& f, bool* eof);
+inline int dos_eof(DosFile& f, bool* eof) {
+  if (f.pos < f.len) {
+    *eof = false;
+    return 0;
+  }
+  return dos_eof_refill(f, eof);
+}
 // Looks at the next byte without taking it; *have is false at the end.
 int dos_peek(DosFile& f, uint8_t* byte, bool* have);
 int dos_seek(DosFile& f, uint64_t offset);
