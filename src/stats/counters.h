@@ -19,9 +19,17 @@ inline constexpr uint8_t K_GREATER_OR_EQUAL = 3;
 inline constexpr uint8_t K_LESS = 4;
 inline constexpr uint8_t K_LESS_OR_EQUAL = 5;
 
-int32_t INT3_TO_LONGINT(INT3 X);
+// These two are inline: the scan calls them for every entry it ranks.
+inline int32_t INT3_TO_LONGINT(INT3 X) {
+  return static_cast<int32_t>((static_cast<uint32_t>(X.HIGH) << 16) | X.LOW);
+}
 // True when the relation of X to Y is among those FUNC names.
-bool COMPARE_INT3(INT3 X, uint8_t FUNC, INT3 Y);
+inline bool COMPARE_INT3(INT3 X, uint8_t FUNC, INT3 Y) {
+  int32_t XL = INT3_TO_LONGINT(X) - INT3_TO_LONGINT(Y);
+  if (XL > 0) return (FUNC & K_GREATER) != 0;
+  if (XL < 0) return (FUNC & K_LESS) != 0;
+  return (FUNC & K_EQUAL) != 0;
+}
 // X := X - Y, floored at zero.
 void SUB_INT3(INT3& X, INT3 Y);
 

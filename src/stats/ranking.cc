@@ -6,15 +6,13 @@
 
 namespace zorvane {
 
-void ADD_TO_REPORT(REPORT_TYPE& REPORT, std::string_view NAME, std::string_view DESC, INT3 DLS,
-                   bool OFFLINE, DATEREC DATE, uint16_t LEN) {
-  if (INT3_TO_LONGINT(DLS) == 0) return;
-  // A full table whose last entry is not beaten takes nothing: the common
-  // case on a big board, decided with one comparison instead of COUNT.
-  if (REPORT.NUM == RUN.COUNT && REPORT.NUM > 0 &&
-      !COMPARE_INT3(DLS, K_GREATER, REPORT.NAMES[REPORT.NUM - 1].DLS)) {
-    return;
-  }
+namespace {
+
+// ADD_TO_REPORT for a count that may rank: finds its place and inserts it.
+// Kept out of line so that the common early return costs no register saves.
+[[gnu::noinline]] void place_in_report(REPORT_TYPE& REPORT, std::string_view NAME,
+                                       std::string_view DESC, INT3 DLS, bool OFFLINE,
+                                       DATEREC DATE, uint16_t LEN) {
   for (uint8_t I = 1; I <= REPORT.NUM; ++I) {
     if (COMPARE_INT3(DLS, K_GREATER, REPORT.NAMES[I - 1].DLS)) {
       INSERT_REPORT(REPORT, NAME, DESC, DLS, OFFLINE, DATE, LEN, I);
@@ -24,6 +22,20 @@ void ADD_TO_REPORT(REPORT_TYPE& REPORT, std::string_view NAME, std::string_view 
   if (REPORT.NUM != RUN.COUNT) {
     INSERT_REPORT(REPORT, NAME, DESC, DLS, OFFLINE, DATE, LEN, static_cast<uint8_t>(REPORT.NUM + 1));
   }
+}
+
+}  // namespace
+
+void ADD_TO_REPORT(REPORT_TYPE& REPORT, std::string_view NAME, std::string_view DESC, INT3 DLS,
+                   bool OFFLINE, DATEREC DATE, uint16_t LEN) {
+  if (INT3_TO_LONGINT(DLS) == 0) return;
+  // A full table whose last entry is not beaten takes nothing: the common
+  // case on a big board, decided with one comparison instead of COUNT.
+  if (REPORT.NUM == RUN.COUNT && REPORT.NUM > 0 &&
+      !COMPARE_INT3(DLS, K_GREATER, REPORT.NAMES[REPORT.NUM - 1].DLS)) {
+    return;
+  }
+  place_in_report(REPORT, NAME, DESC, DLS, OFFLINE, DATE, LEN);
 }
 
 void INSERT_REPORT(REPORT_TYPE& REPORT, std::string_view NAME, std::string_view DESC, INT3 DLS,
