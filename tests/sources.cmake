@@ -32,3 +32,16 @@ set_tests_properties(manpage_lint PROPERTIES SKIP_RETURN_CODE 77)
 # The example board test compares example/ with a fresh run of its generator.
 set_source_files_properties(tests/example_board_e2e_test.cc PROPERTIES COMPILE_DEFINITIONS
   "ZORVANE_SOURCE_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}\";ZORVANE_EXAMPLE_GENERATOR=\"$<TARGET_FILE:make_example_board>\"")
+
+# The Debian package: built from this build tree, checked, unpacked and run.
+# Only in the plain build: a sanitized binary is not what gets packaged.
+if(NOT ZORVANE_SANITIZE)
+  add_test(NAME package_deb
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/package_test.sh ${CMAKE_BINARY_DIR} $<TARGET_FILE:zorvane_tiny_board>)
+  set_tests_properties(package_deb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()
+
+# -p through a real CUPS server on loopback (root only; skipped otherwise).
+add_test(NAME cups_printer
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/cups_printer_test.sh $<TARGET_FILE:zorvane> $<TARGET_FILE:zorvane_tiny_board>)
+set_tests_properties(cups_printer PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1200)
