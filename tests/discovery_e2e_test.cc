@@ -80,9 +80,9 @@ class Board {
   Board() { testkit::make_dirs(dir.at("board")); }
   std::string c(const std::string& rel) const { return dir.at("c/" + rel); }
   std::string cwd() const { return dir.at("board"); }
-  void config(ConfigSpec spec) {
-    spec.SYSNAME = "TEST BOARD";
-    testkit::write_file(dir.at("board/CONFIG.BBS"), testkit::config_bytes(spec));
+  void config(ConfigSpec cfg) {
+    cfg.SYSNAME = "TEST BOARD";
+    testkit::write_file(dir.at("board/CONFIG.BBS"), testkit::config_bytes(cfg));
   }
   // An area's directory file holding one file downloaded `times` times.
   void area(const std::string& host_file, const std::string& file, uint32_t times = 1) {
@@ -125,22 +125,22 @@ TEST(DiscoveryE2E, SystemPathsFromConfigInOrderByVersion) {
   for (const char* a : {"prog", "data", "here", "chat", "alt"}) {
     b.area(b.c("areas/" + std::string(a) + "/" + a + ".dir"), std::string(a) + ".ZIP");
   }
-  ConfigSpec spec;
-  spec.PROGPATH = "c:\\sl";
-  spec.TEXTPATH = "C:\\SL\\";  // the same directory: not a second entry
-  spec.DATAPATH = "C:\\sl\\data";
-  spec.INCPATH = "";           // the current directory
-  spec.MAILPATH = "C:\\NOSUCH\\";
-  spec.CHATPATH = "C:\\SL\\CHAT";
-  spec.ALT_PROG_PATH = "c:/alt";
+  ConfigSpec cfg;
+  cfg.PROGPATH = "c:\\sl";
+  cfg.TEXTPATH = "C:\\SL\\";  // the same directory: not a second entry
+  cfg.DATAPATH = "C:\\sl\\data";
+  cfg.INCPATH = "";           // the current directory
+  cfg.MAILPATH = "C:\\NOSUCH\\";
+  cfg.CHATPATH = "C:\\SL\\CHAT";
+  cfg.ALT_PROG_PATH = "c:/alt";
   const std::pair<uint16_t, Names> cases[] = {
       {173, {"prog.ZIP", "data.ZIP", "here.ZIP"}},
       {174, {"prog.ZIP", "data.ZIP", "here.ZIP", "chat.ZIP"}},
       {177, {"prog.ZIP", "data.ZIP", "here.ZIP", "chat.ZIP", "alt.ZIP"}},
   };
   for (const auto& [version, want] : cases) {
-    spec.VERSION = version;
-    b.config(spec);
+    cfg.VERSION = version;
+    b.config(cfg);
     testkit::Result r = b.run();
     EXPECT_EQ(r.exit_code, 0) << version << "\n" << r.out;
     EXPECT_EQ(global_files(r.out), want) << version << "\n" << r.out;
@@ -151,9 +151,9 @@ TEST(DiscoveryE2E, SystemPathsFromConfigInOrderByVersion) {
 // should make of it.
 TEST(DiscoveryE2E, DefinitionLinesGiveNameDescriptionAndDirectory) {
   Board b;
-  ConfigSpec spec;
-  spec.PROGPATH = "C:\\SL";
-  b.config(spec);
+  ConfigSpec cfg;
+  cfg.PROGPATH = "C:\\SL";
+  b.config(cfg);
   // Cut after the 255th character: the "\"s fill the line up to there, so the
   // directory read is C:\AREAS\CUT and not what follows.
   std::string cut = "CUT;Cut line;C:\\AREAS\\CUT";
@@ -216,9 +216,9 @@ TEST(DiscoveryE2E, DefinitionLinesGiveNameDescriptionAndDirectory) {
 
 TEST(DiscoveryE2E, WhichFilesOfADirectoryAreRead) {
   Board b;
-  ConfigSpec spec;
-  spec.PROGPATH = "C:\\SL\\";
-  b.config(spec);
+  ConfigSpec cfg;
+  cfg.PROGPATH = "C:\\SL\\";
+  b.config(cfg);
   // Read, in the order of their upper-cased names: FILE1.DEF, FILE2.DEF, FILE_LONGNAME.DEF.
   testkit::write_file(b.c("sl/File_LongName.Def"), "LONG;Long name;C:\\AREAS\\LONG\r\n");
   testkit::write_file(b.c("sl/FILE2.DEF"), "RO;Read-only;C:\\AREAS\\RO\r\n");
@@ -240,10 +240,10 @@ TEST(DiscoveryE2E, WhichFilesOfADirectoryAreRead) {
 
 TEST(DiscoveryE2E, AreaListedTwiceIsScannedOnceInHistoryMode) {
   Board b;
-  ConfigSpec spec;
-  spec.PROGPATH = "C:\\SL\\";
-  spec.DATAPATH = "C:\\DATA\\";
-  b.config(spec);
+  ConfigSpec cfg;
+  cfg.PROGPATH = "C:\\SL\\";
+  cfg.DATAPATH = "C:\\DATA\\";
+  b.config(cfg);
   testkit::write_file(b.c("sl/FILE1.DEF"), "UPLOADS;New uploads;C:\\UP\r\n");
   testkit::write_file(b.c("data/FILE1.DEF"), "UPLOADS;Listed again;C:\\UP\\\r\n"
                                              "uploads;Other case of name;C:\\UP\\\r\n");
@@ -306,9 +306,9 @@ TEST(DiscoveryE2E, DefinitionFileFailuresEndTheRun) {
   };
   for (const Case& c : cases) {
     Board b;
-    ConfigSpec spec;
-    spec.PROGPATH = "C:\\SL\\";
-    b.config(spec);
+    ConfigSpec cfg;
+    cfg.PROGPATH = "C:\\SL\\";
+    b.config(cfg);
     testkit::write_file(b.c("sl/FILE1.DEF"), "FIRST;First;C:\\AREAS\r\n");
     testkit::write_file(b.c("sl/file2.def"), "SECOND;Second;C:\\AREAS\r\n");
     testkit::write_file(b.c("sl/FILE3.DEF"), "THIRD;Third;C:\\AREAS\r\n");
