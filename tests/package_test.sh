@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a finished build tree in a temporary
-# directory, checks its control data and contents, unpacks it into a
-# temporary root and runs the unpacked binary on a tiny board.
+# Installs a finished build tree into a temporary prefix, builds the Debian
+# package from it in a temporary directory, checks the package's control
+# data and contents, unpacks it into a temporary root and runs the unpacked
+# binary on a tiny board.
 #   package_test.sh BUILD_DIR TINY_BOARD_TOOL
 set -uo pipefail
 build=${1:?usage: package_test.sh BUILD_DIR TINY_BOARD_TOOL}
@@ -21,6 +22,15 @@ trap 'rm -rf "$tmp"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
+
+# 0. cmake --install puts the binary and the manual page under the prefix.
+if timeout 120 cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1 &&
+   [[ -x $tmp/prefix/bin/zorvane && -f $tmp/prefix/share/man/man1/zorvane.1.gz ]]; then
+  pass "cmake --install: bin/zorvane and share/man/man1/zorvane.1.gz"
+else
+  cat "$tmp/install.log"
+  fail "cmake --install did not install bin/zorvane and share/man/man1/zorvane.1.gz"
+fi
 
 # 1. Build the package.
 if ! timeout 240 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1; then
