@@ -25,6 +25,7 @@ const SiteInfo kSiteTable[] = {
     {Site::kHistoryRead, "reading a .DLS history file"},
     {Site::kHistoryClose, "closing a .DLS history file"},
     {Site::kHistoryReplace, "renaming a .$$$ file to .DLS"},
+    {Site::kHistorySize, "size of a .DLS history file"},
     {Site::kScreenWrite, "writing a line to the screen"},
     {Site::kFileWrite, "writing a line to the report file"},
     {Site::kPrinterWrite, "writing a line to the printer"},

@@ -42,6 +42,7 @@ enum class Site : uint32_t {
   kHistoryRead = 0x0202'0016,
   kHistoryClose = 0x0202'0017,
   kHistoryReplace = 0x0202'0018,     // renaming the successor over the history file
+  kHistorySize = 0x0202'0019,        // size of the history file (sizes its index)
 
   // Output routing
   kScreenWrite = 0x0301'0001,

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/bytes.h"
 #include "driver/records.h"
 #include "driver/run_state.h"
 #include "driver/text_helpers.h"
@@ -38,27 +39,37 @@ struct HistoryLookup {
   bool more = false;     // the index is full and records may follow
 };
 
-// Reads the next record; false at a clean end of the file. An incomplete
-// record is 100.
-bool read_save_record(DosFile& f, SAVE_RECORD* rec, int* err) {
+// The next record of a history file, read in place: its name (cut to 12
+// characters) and its counter. False at a clean end of the file; an
+// incomplete record is error 100.
+struct SaveView {
   uint8_t bytes[SAVE_RECORD_SIZE];
+  std::string_view name() const {
+    size_t len = bytes[save_offset::NAME] < 12 ? bytes[save_offset::NAME] : 12;
+    return std::string_view(reinterpret_cast<const char*>(bytes + save_offset::NAME + 1), len);
+  }
+  INT3 dls() const { return int3_from_u24(get_u24(bytes + save_offset::DLS)); }
+};
+
+bool read_save_record(DosFile& f, SaveView* rec, int* err) {
   size_t got = 0;
-  *err = dos_read_some(f, bytes, SAVE_RECORD_SIZE, &got);
+  *err = dos_read_some(f, rec->bytes, SAVE_RECORD_SIZE, &got);
   if (*err != 0 || got == 0) return false;
   if (got < SAVE_RECORD_SIZE) {
     *err = kDosReadPastEnd;
     return false;
   }
-  *rec = decode_save_record(bytes);
   return true;
 }
 
 void build_index(HistoryLookup& h) {
   HistoryIndex& index = history_index();
-  index.clear();
   h.built = true;
+  uint64_t size = 0;
+  if (int e = dos_size(h.file, &size)) fatal(e, Site::kHistorySize);
+  index.clear(static_cast<size_t>(size / SAVE_RECORD_SIZE));
   if (int e = dos_seek(h.file, 0)) fatal(e, Site::kHistoryRewind);
-  SAVE_RECORD rec;
+  SaveView rec;
   for (;;) {
     if (index.full()) {
       h.more = true;
@@ -66,7 +77,7 @@ void build_index(HistoryLookup& h) {
     }
     // A failure is kept, not raised: the lookups that reach this record fail.
     if (!read_save_record(h.file, &rec, &h.stop)) return;
-    index.add(rec.NAME.view(), rec.DLS);
+    index.add(rec.name(), rec.dls());
     ++h.indexed;
   }
 }
@@ -79,11 +90,11 @@ bool look_up(HistoryLookup& h, std::string_view NAME, INT3* dls) {
   if (!h.more) return false;
   // Beyond the index: read on from the first record it does not hold.
   if (int e = dos_seek(h.file, h.indexed * SAVE_RECORD_SIZE)) fatal(e, Site::kHistoryRewind);
-  SAVE_RECORD rec;
+  SaveView rec;
   int e = 0;
   while (read_save_record(h.file, &rec, &e)) {
-    if (rec.NAME.view() == NAME) {
-      *dls = rec.DLS;
+    if (rec.name() == NAME) {
+      *dls = rec.dls();
       return true;
     }
   }

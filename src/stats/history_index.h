@@ -14,7 +14,7 @@
 
 namespace zorvane {
 
-// Records indexed at most: 3 MiB of index. A longer history file (a .DIR
+// Records indexed at most: 4 MiB of index. A longer history file (a .DIR
 // holds at most 65,535 entries, so a foreign or damaged one) has its
 // remaining records read in order on a miss.
 inline constexpr size_t K_HISTORY_INDEX_CAP = 131072;
@@ -23,8 +23,9 @@ class HistoryIndex {
  public:
   explicit HistoryIndex(size_t cap = K_HISTORY_INDEX_CAP) : cap_(cap) {}
 
-  // Forgets every name; the storage stays.
-  void clear();
+  // Forgets every name; the storage stays. `expected` records (a hint, from
+  // the file's size) size the table so that it need not grow.
+  void clear(size_t expected = 0);
   // Offers the next record in file order. A name already present keeps its
   // first counter. False when the index holds `cap` records already (the
   // record is not taken).
@@ -38,25 +39,29 @@ class HistoryIndex {
 
  private:
   // A name as 13 bytes (length, then the characters, zero beyond the length)
-  // and its counter.
-  struct Entry {
+  // and its counter; a length byte of kEmpty marks a free slot.
+  struct Slot {
     uint8_t key[13];
     uint8_t dls[3];
   };
-  static_assert(sizeof(Entry) == 16);
+  static_assert(sizeof(Slot) == 16);
+  static constexpr uint8_t kEmpty = 0xFF;
 
   static void make_key(std::string_view name, uint8_t* key);
   static uint64_t hash(const uint8_t* key);
-  // Doubles the table and places every entry again.
+  // The slot holding `key`, or the free slot where it belongs.
+  size_t slot_of(const Slot* table, size_t mask, const uint8_t* key) const;
+  // Sets up an empty table of `size` slots (a power of two) in `table`.
+  static void empty_table(std::vector<Slot>& table, size_t size);
+  // Doubles the table and places every name again.
   void grow();
-  size_t slot_of(const uint8_t* key) const;
 
   size_t cap_;
   size_t records_ = 0;
-  std::vector<Entry> entries_;   // distinct names, first occurrence, in file order
-  size_t used_ = 0;              // entries_[0, used_) are live
-  std::vector<uint32_t> table_;  // entry index + 1; 0 is an empty slot
-  size_t mask_ = 0;              // table size - 1 (the live part of table_)
+  size_t names_ = 0;          // distinct names held
+  std::vector<Slot> table_;   // [0, mask_] is the live part
+  std::vector<Slot> spare_;   // where grow() rebuilds the table
+  size_t mask_ = 0;
 };
 
 }  // namespace zorvane

@@ -57,6 +57,13 @@ TEST(HistoryIndex, ManyNamesSurviveGrowthAndClearForgetsThem) {
   index.add("F1", n(5));
   EXPECT_EQ(find_or(index, "F1", 99), 5u);
   EXPECT_EQ(find_or(index, "F2", 99), 99u);
+
+  // A size hint that is too small (a file that grew) or too large is only a hint.
+  for (size_t hint : {size_t{2}, size_t{1} << 40}) {
+    index.clear(hint);
+    for (uint32_t i = 0; i < 500; ++i) index.add("G" + std::to_string(i), n(i + 1));
+    for (uint32_t i = 0; i < 500; ++i) EXPECT_EQ(find_or(index, "G" + std::to_string(i), 0), i + 1);
+  }
 }
 
 TEST(HistoryIndex, StopsTakingRecordsAtItsCap) {
