@@ -9,7 +9,7 @@
 namespace zorvane {
 namespace {
 
-constexpr size_t kBlock = 64 * 1024;
+constexpr size_t kBlock = DosFile::kBlock;
 
 void ensure_buffer(DosFile& f) {
   if (!f.buffer) f.buffer.reset(new uint8_t[kBlock]);
@@ -84,7 +84,8 @@ int dos_open_append_host(const std::string& host_path, DosFile* f) {
   return 0;
 }
 
-int dos_read_some(DosFile& f, void* buf, size_t n, size_t* got) {
+// The general case of dos_read_some (inline in the header).
+int dos_read_some_refill(DosFile& f, void* buf, size_t n, size_t* got) {
   uint8_t* out = static_cast<uint8_t*>(buf);
   *got = 0;
   while (*got < n) {
@@ -178,7 +179,9 @@ int dos_date(DosFile& f, HostDate* date) {
   return 0;
 }
 
-int dos_write(DosFile& f, const void* buf, size_t n) {
+// The general case of dos_write (inline in the header): unbuffered, or the
+// block fills up.
+int dos_write_through(DosFile& f, const void* buf, size_t n) {
   if (!f.buffered_writes) {
     int e = host().write(f.fd, buf, n);
     return e != 0 ? dos_error(e, true) : 0;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 namespace zorvane {
 
 struct DosFile {
+  static constexpr size_t kBlock = 64 * 1024;  // bytes per host read or write
   int fd = -1;
   std::string host_path;
   bool buffered_writes = false;
@@ -55,7 +57,16 @@ inline int dos_read_view(DosFile& f, size_t n, const uint8_t** p) {
   return dos_read_view_refill(f, n, p);
 }
 // Reads up to n bytes; *got is less than n only at the end of the file.
-int dos_read_some(DosFile& f, void* buf, size_t n, size_t* got);
+int dos_read_some_refill(DosFile& f, void* buf, size_t n, size_t* got);
+inline int dos_read_some(DosFile& f, void* buf, size_t n, size_t* got) {
+  if (n > 0 && f.len - f.pos >= n) {
+    std::memcpy(buf, f.buffer.get() + f.pos, n);
+    f.pos += n;
+    *got = n;
+    return 0;
+  }
+  return dos_read_some_refill(f, buf, n, got);
+}
 // True when no byte is left to read.
 int dos_eof_refill(DosFile& f, bool* eof);
 inline int dos_eof(DosFile& f, bool* eof) {
@@ -72,7 +83,16 @@ int dos_size(DosFile& f, uint64_t* size);
 // The file's modification date, in local time.
 int dos_date(DosFile& f, HostDate* date);
 
-int dos_write(DosFile& f, const void* buf, size_t n);
+int dos_write_through(DosFile& f, const void* buf, size_t n);
+// A buffered write that fits the block costs no call.
+inline int dos_write(DosFile& f, const void* buf, size_t n) {
+  if (f.buffered_writes && n > 0 && DosFile::kBlock - f.len >= n) {
+    std::memcpy(f.buffer.get() + f.len, buf, n);
+    f.len += n;
+    return 0;
+  }
+  return dos_write_through(f, buf, n);
+}
 // Writes pending bytes and forces them to disk.
 int dos_sync(DosFile& f);
 // Writes pending bytes and closes; the file is closed afterwards even on failure.

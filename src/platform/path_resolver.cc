@@ -174,14 +174,21 @@ int resolve_for_create(const std::string& dos_name, std::string* host_path, bool
   // the directory's listing is left to search for the name in another case.
   std::string dir, last;
   bool dir_exact = false;
-  if (fe == ENOENT && s.parts.size() > 1 && s.parts.back() != "." && s.parts.back() != "..") {
-    std::string parent = exact_path(s, s.parts.size() - 1);
-    int pe = host().stat(parent, &st);
-    if (pe != 0 && pe != ENOENT && pe != ENOTDIR) return dos_error(pe);
-    if (pe == 0) {
-      dir = parent;
+  if (fe == ENOENT && s.parts.back() != "." && s.parts.back() != "..") {
+    if (s.parts.size() == 1) {
+      // A name in the starting directory (a report file in the current one).
+      dir = s.root;
       last = s.parts.back();
       dir_exact = true;
+    } else {
+      std::string parent = exact_path(s, s.parts.size() - 1);
+      int pe = host().stat(parent, &st);
+      if (pe != 0 && pe != ENOENT && pe != ENOTDIR) return dos_error(pe);
+      if (pe == 0) {
+        dir = parent;
+        last = s.parts.back();
+        dir_exact = true;
+      }
     }
   }
   if (!dir_exact) {
