@@ -1,5 +1,7 @@
 #include "stats/history.h"
 
+#include <cstring>
+
 #include "driver/bytes.h"
 
 namespace zorvane {
@@ -12,7 +14,13 @@ SAVE_RECORD decode_save_record(const uint8_t* p) {
 }
 
 void encode_save_record(const SAVE_RECORD& r, uint8_t* p) {
-  put_text(p + save_offset::NAME, 12, r.NAME.view());
+  // put_text for the 12-character field without a loop over the name: the
+  // successor gets a record per entry. The bytes beyond the name are zero.
+  const uint8_t len = r.NAME.len < 12 ? r.NAME.len : 12;
+  uint8_t* name = p + save_offset::NAME;
+  name[0] = len;
+  std::memcpy(name + 1, r.NAME.chars.data(), 12);
+  for (size_t i = len; i < 12; ++i) name[1 + i] = 0;
   put_u24(p + save_offset::DLS, static_cast<uint32_t>(INT3_TO_LONGINT(r.DLS)));
 }
 
