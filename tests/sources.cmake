@@ -9,6 +9,9 @@ target_compile_definitions(zorvane_testkit PRIVATE ZORVANE_BINARY="$<TARGET_FILE
 
 list(APPEND ZORVANE_TEST_SOURCES
   tests/banner_e2e_test.cc
+  tests/damaged_inputs_e2e_test.cc
+  tests/reliability_fault_test.cc
+  tests/support/fault_board.cc
   tests/history_e2e_test.cc
   tests/config_e2e_test.cc
   tests/discovery_e2e_test.cc

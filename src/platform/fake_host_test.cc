@@ -51,7 +51,7 @@ TEST(FakeHost, GivesTheSameErrnosAsTheRealMachine) {
       {"stat", [](Host& h, const std::string& b) {
          HostStat st;
          return errs({h.stat(b + "d/f", &st), h.stat(b + "d/nope", &st), h.stat(b + "d/f/x", &st),
-                      h.stat(b + "d/f/", &st), h.stat(b + "d/", &st), h.stat(b + "nope/x", &st)}) +
+                      h.stat(b + "d/f/", &st), h.stat(b + "d/", &st), h.stat(b + "nope/x", &st), h.stat(b + std::string("d/f\0/x", 6), &st)}) +
                 std::to_string(st.is_dir);
        }},
       {"list", [](Host& h, const std::string& b) {

@@ -23,15 +23,21 @@ void fill_stat(const struct stat& s, HostStat* st) {
   st->mtime = static_cast<int64_t>(s.st_mtime);
 }
 
+// The system cuts a path at its first NUL byte, so such a name would reach
+// another file (a board file in front of the NUL); it names nothing instead.
+bool holds_nul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
 class PosixHost final : public Host {
  public:
   int open_read(const std::string& path, int* fd) override {
+    if (holds_nul(path)) return ENOENT;
     int r = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (r < 0) return errno;
     *fd = r;
     return 0;
   }
   int open_write(const std::string& path, WriteMode mode, int* fd) override {
+    if (holds_nul(path)) return ENOENT;
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == WriteMode::kAppend ? O_APPEND : O_TRUNC);
     int r = ::open(path.c_str(), flags, 0666);
     if (r < 0) return errno;
@@ -74,6 +80,7 @@ class PosixHost final : public Host {
   int fsync(int fd) override { return ::fsync(fd) != 0 ? errno : 0; }
   int close(int fd) override { return ::close(fd) != 0 && errno != EINTR ? errno : 0; }
   int stat(const std::string& path, HostStat* st) override {
+    if (holds_nul(path)) return ENOENT;
     struct stat s;
     if (::stat(path.c_str(), &s) != 0) return errno;
     fill_stat(s, st);
@@ -81,6 +88,7 @@ class PosixHost final : public Host {
   }
   int list_dir(const std::string& path, std::vector<std::string>* names) override {
     names->clear();
+    if (holds_nul(path)) return ENOENT;
     DIR* d = ::opendir(path.empty() ? "." : path.c_str());
     if (d == nullptr) return errno;
     errno = 0;
@@ -93,9 +101,13 @@ class PosixHost final : public Host {
     return err;
   }
   int rename(const std::string& from, const std::string& to) override {
+    if (holds_nul(from) || holds_nul(to)) return ENOENT;
     return ::rename(from.c_str(), to.c_str()) != 0 ? errno : 0;
   }
-  int unlink(const std::string& path) override { return ::unlink(path.c_str()) != 0 ? errno : 0; }
+  int unlink(const std::string& path) override {
+    if (holds_nul(path)) return ENOENT;
+    return ::unlink(path.c_str()) != 0 ? errno : 0;
+  }
   int write_stdout(const void* buf, size_t n) override { return write(STDOUT_FILENO, buf, n); }
   int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override {
     int p[2];

@@ -1,0 +1,357 @@
+// Every operation of a history-mode run, failed in turn. For a run with
+// per-area reports, a report file and the printer (and for one with a
+// report file per area), operation k of the run fails with each host error
+// that stands for that kind of operation; the run must end as the board's
+// rules say (the silent skip, the early end, or the fatal line with the
+// error number), and every area's history file must be whole: its old
+// contents, or its new ones. Then the board, left as the failed run left it,
+// must take a fault-free run that brings every history file up to date.
+//
+// Runs over the real file system (a temporary directory) and over FakeHost;
+// both must see the same operations.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "driver/run.h"
+#include "platform/console.h"
+#include "platform/fault_host.h"
+#include "tests/support/fault_board.h"
+
+namespace zorvane {
+namespace {
+
+using testkit::Expected;
+using testkit::FaultBoard;
+using testkit::OpRole;
+using testkit::TracedOp;
+using testkit::TraceHost;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kFileRun = {"-s", "-d", "-f=REPORT.TXT", "-p"};
+const std::vector<std::string> kPerAreaRun = {"-s", "-d", "-e=TXT", "-p"};
+
+struct RunResult {
+  int code = -1;
+  std::string out;
+  long ops = 0;
+  std::vector<TracedOp> trace;
+};
+
+// One run of the program on the board, with operation `fail_at` failing with `err`.
+RunResult run(FaultBoard& board, const std::vector<std::string>& args, long fail_at = 0, int err = 0,
+              std::function<void(long, HostOp)> before_op = nullptr) {
+  TraceHost trace(board.host());
+  FaultHost fh(trace);
+  fh.env = board.env();
+  fh.env_only = true;
+  fh.before_op = std::move(before_op);
+  if (fail_at > 0) fh.fail_at(fail_at, err);
+  bool real = &board.host() == &real_host();
+  std::string old = fs::current_path().string();
+  if (real) fs::current_path(board.root());
+  RunResult r;
+  {
+    ScopedHost scope(&fh);
+    std::vector<std::string> argv = {"zorvane"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    r.code = run_main(argv);
+  }
+  if (real) fs::current_path(old);
+  r.out = trace.out;
+  r.ops = fh.operations();
+  r.trace = std::move(trace.ops);
+  return r;
+}
+
+// The host errors that stand for a failure of each kind of operation.
+std::vector<int> errors_for(HostOp op) {
+  switch (op) {
+    case HostOp::kOpenRead: case HostOp::kOpenWrite: return {ENOENT, EACCES};
+    case HostOp::kRead: return {EIO, 0};
+    case HostOp::kWrite: case HostOp::kStdoutWrite: return {ENOSPC};
+    case HostOp::kStat: case HostOp::kListDir: return {EACCES, EIO};
+    case HostOp::kRename: case HostOp::kUnlink: return {EACCES};
+    default: return {EIO};
+  }
+}
+
+std::string fatal_text(int number, uint32_t site) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "Runtime error %03d at %04X:%04X.\r\n", number, site >> 16, site & 0xFFFF);
+  return buf;
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Name and count of every entry line of the global report in a report text.
+std::vector<std::pair<std::string, int>> global_counts(const std::string& report) {
+  std::vector<std::pair<std::string, int>> rows;
+  size_t at = report.find("(Global)");
+  if (at == std::string::npos) return rows;
+  std::istringstream in(report.substr(at));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() < 27 || line[22] != 'K' || line[2] < '0' || line[2] > '9') continue;
+    std::string name = line.substr(4, 13);
+    name.erase(name.find_last_not_of(' ') + 1);
+    rows.emplace_back(name, std::stoi(line.substr(23, 4)));
+  }
+  return rows;
+}
+
+struct Tally {
+  long operations = 0;
+  long faults = 0;
+  long crash_points = 0;
+  long sigint_points = 0;
+};
+Tally& tally() {
+  static Tally t;
+  return t;
+}
+
+class Reliability : public testing::TestWithParam<bool> {
+ protected:
+  // FakeHost when the parameter is true, else the real file system.
+  std::unique_ptr<FakeHost> fake_ = GetParam() ? std::make_unique<FakeHost>() : nullptr;
+  FaultBoard board_{fake_.get()};
+
+  std::string def_dir() const { return board_.root() + "/Sys"; }
+
+  // Each area's history file is its old or its new contents; `want_new` says which.
+  void check_history(const std::vector<bool>& want_new, const std::string& context,
+                     std::vector<std::string>* failures) {
+    for (int a = 1; a <= FaultBoard::kAreas; ++a) {
+      std::string got;
+      bool have = board_.read(board_.dls_path(a), &got);
+      bool had_old = a != 3;
+      std::string want = want_new[a] ? board_.new_dls(a) : board_.old_dls(a);
+      bool ok = want_new[a] || had_old ? have && got == want : !have;
+      if (!ok) {
+        failures->push_back(context + ": area " + std::to_string(a) + " history is " +
+                            (have ? (got == board_.old_dls(a) ? "old" : got == board_.new_dls(a) ? "new" : "DAMAGED")
+                                  : "MISSING") +
+                            ", expected " + (want_new[a] ? "new" : "old"));
+      }
+    }
+  }
+
+  // The follow-up run on the board as a failed run left it.
+  void check_recovery(const std::vector<std::string>& args, const std::string& context,
+                      std::vector<std::string>* failures) {
+    RunResult again = run(board_, args);
+    if (again.code != 0) {
+      failures->push_back(context + ": the next run ends with " + std::to_string(again.code) + ": " + again.out.substr(again.out.size() > 80 ? again.out.size() - 80 : 0));
+    }
+    check_history({false, true, true, true}, context + " then a clean run", failures);
+    for (const char* dir : {"/areas/one", "/areas/two", "/areas/three"}) {
+      for (const std::string& n : board_.names(board_.root() + dir)) {
+        if (ends_with(n, ".$$$")) failures->push_back(context + ": a clean run left " + n);
+      }
+    }
+  }
+
+  void enumerate(const std::vector<std::string>& args) {
+    RunResult clean = run(board_, args);
+    ASSERT_EQ(clean.code, 0) << clean.out;
+    std::vector<std::string> failures;
+    check_history({false, true, true, true}, "fault-free run", &failures);
+    std::string report;
+    if (board_.read(board_.root() + "/REPORT.TXT", &report) || board_.read(board_.root() + "/Global.TXT", &report)) {
+      // History-mode counts: growth since the last run, a counter that went
+      // down gives 0 (and is not listed), a file without history its full counter.
+      std::vector<std::pair<std::string, int>> want = {
+          {"ONE.ARC", 60}, {"ALPHA.ZIP", 30}, {"GAMMA.ZIP", 12}, {"NEW.ZIP", 8}, {"NEWER.ZIP", 1}};
+      EXPECT_EQ(global_counts(report), want);
+    } else {
+      ADD_FAILURE() << "no global report";
+    }
+    std::string printed;
+    ASSERT_TRUE(board_.read(board_.printer(), &printed));
+    EXPECT_TRUE(ends_with(printed, "\f\r\n"));
+
+    const long n = clean.ops;
+    ASSERT_EQ(static_cast<size_t>(n), clean.trace.size());
+    std::vector<OpRole> roles = testkit::classify(clean.trace, board_.printer(), def_dir());
+    if (std::getenv("ZORVANE_TRACE_DUMP") != nullptr) {
+      for (size_t i = 0; i < roles.size(); ++i) {
+        std::printf("%4zu %-12s %-8s %-10s %d %s -> %d\n", i + 1, host_op_name(clean.trace[i].op), roles[i].role.c_str(),
+                    roles[i].phase.c_str(), roles[i].area, clean.trace[i].path.c_str(), clean.trace[i].result);
+      }
+    }
+    // The operation number of each area's rename: the history is new from then on.
+    std::vector<long> renamed(4, n + 1);
+    for (long i = 0; i < n; ++i) {
+      if (clean.trace[static_cast<size_t>(i)].op == HostOp::kRename) renamed[static_cast<size_t>(roles[static_cast<size_t>(i)].area)] = i + 1;
+    }
+    for (int a = 1; a <= 3; ++a) ASSERT_LE(renamed[static_cast<size_t>(a)], n) << "area " << a << " is renamed";
+    testkit::AreaFacts facts;
+    facts.dls_exists[1] = facts.dls_exists[2] = true;
+    facts.lookup_reaches_end[1] = true;  // GAMMA.ZIP has no history
+
+    tally().operations += n;
+    for (long k = 1; k <= n; ++k) {
+      const TracedOp& t = clean.trace[static_cast<size_t>(k - 1)];
+      const OpRole& role = roles[static_cast<size_t>(k - 1)];
+      for (int err : errors_for(t.op)) {
+        board_.reset();
+        RunResult r = run(board_, args, k, err);
+        ++tally().faults;
+        Expected want = testkit::expected_outcome(role, t.op, err, facts);
+        std::string context = "op " + std::to_string(k) + " " + host_op_name(t.op) + " " + t.path + " [" +
+                              role.role + " " + role.phase + " area " + std::to_string(role.area) + "] errno " +
+                              std::to_string(err);
+        if (want.role == "unclassified") {
+          failures.push_back(context + ": no rule for this operation");
+          continue;
+        }
+        std::vector<bool> want_new(4, true);
+        switch (want.end) {
+          case Expected::End::kNormal:
+            if (r.code != 0 || r.out != clean.out) failures.push_back(context + ": a short read changed the run");
+            break;
+          case Expected::End::kSilent:
+            if (r.code != 0 || r.out.find("Runtime error") != std::string::npos) {
+              failures.push_back(context + ": expected a silent skip, got exit " + std::to_string(r.code));
+            }
+            for (int a : want.skipped) want_new[static_cast<size_t>(a)] = false;
+            break;
+          case Expected::End::kEarly:
+            if (r.code != 1 || !ends_with(r.out, want.message + "\r\n")) {
+              failures.push_back(context + ": expected the early end \"" + want.message + "\", got exit " +
+                                 std::to_string(r.code));
+            }
+            for (int a = 1; a <= 3; ++a) want_new[static_cast<size_t>(a)] = false;
+            break;
+          case Expected::End::kFatal: {
+            bool line_ok = false;
+            for (uint32_t s : want.sites) line_ok = line_ok || ends_with(r.out, fatal_text(want.number, s));
+            if (r.code != want.number || !line_ok) {
+              std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+              failures.push_back(context + ": expected " + fatal_text(want.number, want.sites[0]) + " exit " +
+                                 std::to_string(want.number) + ", got exit " + std::to_string(r.code) + ": " + last);
+            }
+            for (int a = 1; a <= 3; ++a) want_new[static_cast<size_t>(a)] = renamed[static_cast<size_t>(a)] < k;
+            break;
+          }
+        }
+        check_history(want_new, context, &failures);
+        check_recovery(args, context, &failures);
+        if (failures.size() > 40) break;
+      }
+      if (failures.size() > 40) break;
+    }
+    for (const std::string& f : failures) ADD_FAILURE() << f;
+    std::printf("[ reliability ] %s %s: %ld operations, each failed in turn\n", GetParam() ? "fake" : "real",
+                args[2].c_str(), n);
+  }
+};
+
+TEST_P(Reliability, EveryOperationFailedInTurnWithReportFileAndPrinter) { enumerate(kFileRun); }
+
+TEST_P(Reliability, EveryOperationFailedInTurnWithReportFilePerArea) { enumerate(kPerAreaRun); }
+
+TEST(Reliability, RealAndFakeHostSeeTheSameOperations) {
+  for (const auto& args : {kFileRun, kPerAreaRun}) {
+    FaultBoard real;
+    FakeHost fake;
+    FaultBoard in_memory(&fake);
+    RunResult a = run(real, args);
+    RunResult b = run(in_memory, args);
+    ASSERT_EQ(a.code, 0);
+    ASSERT_EQ(b.code, 0);
+    ASSERT_EQ(a.trace.size(), b.trace.size());
+    for (size_t i = 0; i < a.trace.size(); ++i) {
+      EXPECT_EQ(a.trace[i].op, b.trace[i].op) << "operation " << i + 1;
+      EXPECT_EQ(a.trace[i].result, b.trace[i].result) << "operation " << i + 1 << " " << a.trace[i].path;
+    }
+    EXPECT_EQ(a.out, b.out);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, Reliability, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "FakeHost" : "RealDisk"; });
+
+// --- Crash points: the process dies at operation k, with no chance to tidy up.
+
+// Runs the program in a child process on the real board; the child is
+// killed by `signal` just before its operation k. Returns the wait status.
+int run_child_dying_at(FaultBoard& board, const std::vector<std::string>& args, long k, int signal) {
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    install_signal_handlers();
+    run(board, args, 0, 0, [k, signal](long n, HostOp) {
+      if (n == k) ::raise(signal);
+    });
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+void crash_points(const std::vector<std::string>& args, int signal) {
+  FaultBoard board;
+  RunResult clean = run(board, args);
+  ASSERT_EQ(clean.code, 0);
+  const long n = clean.ops;
+  std::vector<std::string> failures;
+  for (long k = 1; k <= n; ++k) {
+    board.reset();
+    int status = run_child_dying_at(board, args, k, signal);
+    std::string context = "killed by signal " + std::to_string(signal) + " at op " + std::to_string(k) + " " +
+                          host_op_name(clean.trace[static_cast<size_t>(k - 1)].op) + " " +
+                          clean.trace[static_cast<size_t>(k - 1)].path;
+    if (signal == SIGKILL) {
+      if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) failures.push_back(context + ": not killed");
+      ++tally().crash_points;
+    } else {
+      // The break key ends the run at once with exit code 255.
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 255) failures.push_back(context + ": exit is not 255");
+      ++tally().sigint_points;
+    }
+    for (int a = 1; a <= FaultBoard::kAreas; ++a) {
+      std::string got;
+      bool have = board.read(board.dls_path(a), &got);
+      bool ok = have ? got == board.old_dls(a) || got == board.new_dls(a) : a == 3;
+      if (!ok) failures.push_back(context + ": area " + std::to_string(a) + " history lost or damaged");
+    }
+    // The next run replaces any successor file left behind.
+    RunResult again = run(board, args);
+    if (again.code != 0) failures.push_back(context + ": the next run fails: " + again.out);
+    for (int a = 1; a <= FaultBoard::kAreas; ++a) {
+      std::string got;
+      if (!board.read(board.dls_path(a), &got) || got != board.new_dls(a)) {
+        failures.push_back(context + ": the next run leaves area " + std::to_string(a) + " out of date");
+      }
+    }
+    if (failures.size() > 40) break;
+  }
+  for (const std::string& f : failures) ADD_FAILURE() << f;
+  std::printf("[ reliability ] %s: %ld crash points\n", signal == SIGKILL ? "SIGKILL" : "SIGINT", n);
+}
+
+TEST(ReliabilityCrash, KilledAtEveryOperationTheHistoryStaysWhole) {
+  crash_points(kFileRun, SIGKILL);
+  crash_points(kPerAreaRun, SIGKILL);
+}
+
+TEST(ReliabilityCrash, BreakKeyAtEveryOperationEndsWith255AndTheHistoryStaysWhole) {
+  crash_points(kFileRun, SIGINT);
+}
+
+}  // namespace
+}  // namespace zorvane

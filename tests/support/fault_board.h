@@ -1,0 +1,128 @@
+// A small board for fault injection and crash tests: three areas (two with
+// old history files, one without), one definition file, host names in mixed
+// case, on the real disk or in a FakeHost. Also the tracing host that
+// records, for every operation of a run, what it was done to, and the
+// classification of each operation by the file it serves.
+#ifndef ZORVANE_TESTS_SUPPORT_FAULT_BOARD_H_
+#define ZORVANE_TESTS_SUPPORT_FAULT_BOARD_H_
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/fake_host.h"
+#include "platform/host.h"
+#include "tests/support/testkit.h"
+
+namespace zorvane::testkit {
+
+// The board's files, written anew by reset().
+class FaultBoard {
+ public:
+  // On the real disk (in a fresh temporary directory) or in `fake`.
+  explicit FaultBoard(FakeHost* fake = nullptr);
+  void reset();
+  // The board's root directory (drive C:, and the current directory of a run).
+  std::string root() const;
+  std::string printer() const { return root() + "/printer.out"; }
+  // The history file of area 1 to 3, and its contents before and after a
+  // fault-free history run.
+  std::string dls_path(int area) const;
+  std::string old_dls(int area) const;
+  std::string new_dls(int area) const;
+  // Reads a file of the board; false when it is missing.
+  bool read(const std::string& path, std::string* bytes) const;
+  std::vector<std::string> names(const std::string& dir) const;
+  Host& host() { return fake_ != nullptr ? static_cast<Host&>(*fake_) : real_host(); }
+  std::vector<std::pair<std::string, std::string>> env() const;
+
+  static constexpr int kAreas = 3;
+
+ private:
+  void put(const std::string& rel, const std::string& bytes);
+  void put_dated(const std::string& rel, const std::string& bytes, int y, int m, int d);
+
+  FakeHost* fake_;
+  std::unique_ptr<TempDir> tmp_;
+};
+
+// One operation as the tracing host saw it.
+struct TracedOp {
+  HostOp op;
+  std::string path;   // the file (for descriptor operations, the one it was opened as)
+  int fd = -1;
+  int result = 0;     // errno, 0 for success
+  size_t got = 0;     // bytes a read delivered
+};
+
+// Forwards to another host and records every operation; standard output
+// is kept in `out` instead of being passed on.
+class TraceHost : public Host {
+ public:
+  explicit TraceHost(Host& inner) : inner_(inner) {}
+  std::vector<TracedOp> ops;
+  std::string out;
+  HostDate fixed_today{2026, 12, 22};  // what today() reports
+
+  int open_read(const std::string& path, int* fd) override;
+  int open_write(const std::string& path, WriteMode mode, int* fd) override;
+  int read(int fd, void* buf, size_t n, size_t* got) override;
+  int write(int fd, const void* buf, size_t n) override;
+  int seek(int fd, uint64_t offset) override;
+  int fstat(int fd, HostStat* st) override;
+  int fsync(int fd) override;
+  int close(int fd) override;
+  int stat(const std::string& path, HostStat* st) override;
+  int list_dir(const std::string& path, std::vector<std::string>* names) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int unlink(const std::string& path) override;
+  int write_stdout(const void* buf, size_t n) override;
+  int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override;
+  int wait_child(int pid, int* status) override;
+  int today(HostDate* date) override;
+  int local_date(int64_t time, HostDate* date) override;
+  bool get_env(const std::string& name, std::string* value) override { return inner_.get_env(name, value); }
+
+ private:
+  int note(HostOp op, const std::string& path, int fd, int result);
+  int note_fd(HostOp op, int fd, int result);
+  Host& inner_;
+  std::map<int, std::string> fd_paths_;
+};
+
+// What a run does with a failure of one operation.
+struct Expected {
+  enum class End { kNormal, kSilent, kEarly, kFatal } end = End::kNormal;
+  std::string message;           // kEarly: the message line
+  std::vector<uint32_t> sites;   // kFatal: the possible location codes
+  int number = 0;                // kFatal: the error number
+  std::vector<int> skipped;      // kSilent: areas (1 to 3) left out of the run
+  std::string role;              // for messages: what the operation served
+};
+
+// The file an operation serves, and how, for every operation of a
+// fault-free trace. `printer` is the printer file's host path.
+struct OpRole {
+  std::string role;   // CONFIG, REPORT, AREAREPORT, PRINTER, SCREEN, TODAY, DEF, SEARCH, DIR, DLS, SUCC
+  std::string phase;  // resolve, open, check, read, eofread, write, seek, fstat, fsync, close, exists, rename, date, last
+  int area = 0;       // 1 to 3 for DIR, DLS, SUCC, AREAREPORT of an area
+};
+std::vector<OpRole> classify(const std::vector<TracedOp>& trace, const std::string& printer,
+                             const std::string& def_dir);
+
+// What the board holds that decides some outcomes, per area 1 to 3.
+struct AreaFacts {
+  bool dls_exists[4] = {false, false, false, false};  // a history file before the run
+  // Some active entry matches no record of the history file, so the
+  // literal lookup reads on to its end.
+  bool lookup_reaches_end[4] = {false, false, false, false};
+};
+
+// The outcome the spec and the binding decisions give for operation `role`
+// failing with host error `err` (0: a short read).
+Expected expected_outcome(const OpRole& role, HostOp op, int err, const AreaFacts& facts);
+
+}  // namespace zorvane::testkit
+
+#endif  // ZORVANE_TESTS_SUPPORT_FAULT_BOARD_H_
