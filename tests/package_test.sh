@@ -57,6 +57,29 @@ depends=$(field Depends)
 for lib in libc6 libstdc++6; do
   [[ $depends == *"$lib"* ]] && pass "Depends names $lib" || fail "Depends ('$depends') lacks $lib"
 done
+# Every dependency is installed here in a version that satisfies it, so the
+# package would install on this machine (checked without touching dpkg's
+# database).
+satisfied() {  # one alternative: "name" or "name (op version)"
+  local name=${1%% *} op= want= have
+  name=${name%%:*}
+  if [[ $1 =~ \(([<>=]+)\ *([^\)]+)\) ]]; then op=${BASH_REMATCH[1]}; want=${BASH_REMATCH[2]}; fi
+  have=$(dpkg-query -W -f='${Status} ${Version}\n' "$name" 2>/dev/null | awk '$3 == "installed" {print $4; exit}')
+  [[ -n $have ]] || return 1
+  [[ -z $op ]] || dpkg --compare-versions "$have" "$op" "$want"
+}
+if command -v dpkg-query >/dev/null; then
+  IFS=',' read -ra deps <<<"$depends"
+  for dep in "${deps[@]}"; do
+    dep=$(sed 's/^ *//; s/ *$//' <<<"$dep")
+    ok=0
+    IFS='|' read -ra alts <<<"$dep"
+    for alt in "${alts[@]}"; do
+      satisfied "$(sed 's/^ *//; s/ *$//' <<<"$alt")" && { ok=1; break; }
+    done
+    [[ $ok -eq 1 ]] && pass "dependency satisfied here: $dep" || fail "dependency not satisfied here: $dep"
+  done
+fi
 
 # 3. Contents: the binary, executable, and the manual page.
 contents=$(dpkg-deb -c "$deb") || { echo "FAIL: dpkg-deb -c"; exit 1; }
