@@ -39,9 +39,8 @@ struct HistoryLookup {
   bool more = false;     // the index is full and records may follow
 };
 
-// The next record of a history file, read in place: its name (cut to 12
-// characters) and its counter. False at a clean end of the file; an
-// incomplete record is error 100.
+// One record of a history file as read; its name (cut to 12 characters)
+// and its counter are taken from the bytes without a copy.
 struct SaveView {
   uint8_t bytes[SAVE_RECORD_SIZE];
   std::string_view name() const {
@@ -51,6 +50,8 @@ struct SaveView {
   INT3 dls() const { return int3_from_u24(get_u24(bytes + save_offset::DLS)); }
 };
 
+// Reads the next record. False at a clean end of the file or on a failure
+// (*err set); an incomplete record is error 100.
 bool read_save_record(DosFile& f, SaveView* rec, int* err) {
   size_t got = 0;
   *err = dos_read_some(f, rec->bytes, SAVE_RECORD_SIZE, &got);

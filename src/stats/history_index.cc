@@ -1,7 +1,6 @@
 #include "stats/history_index.h"
 
 #include <cstring>
-#include <utility>
 
 #include "driver/bytes.h"
 
@@ -9,6 +8,9 @@ namespace zorvane {
 namespace {
 
 constexpr size_t kMinTable = 16;
+// Names tried after the last one found before the table: enough to pass
+// over the records of a few files since removed.
+constexpr size_t kLookAhead = 4;
 
 }  // namespace
 
@@ -32,35 +34,27 @@ uint64_t HistoryIndex::hash(const uint8_t* key) {
   return h ^ (h >> 33);
 }
 
-size_t HistoryIndex::slot_of(const Slot* table, size_t mask, const uint8_t* key) const {
-  size_t s = static_cast<size_t>(hash(key)) & mask;
-  while (table[s].key[0] != kEmpty && std::memcmp(table[s].key, key, 13) != 0) s = (s + 1) & mask;
+size_t HistoryIndex::slot_of(const uint8_t* key) const {
+  size_t s = static_cast<size_t>(hash(key)) & mask_;
+  while (table_[s] != 0 && std::memcmp(names_[table_[s] - 1].key, key, 13) != 0) s = (s + 1) & mask_;
   return s;
 }
 
-void HistoryIndex::empty_table(std::vector<Slot>& table, size_t size) {
-  if (table.size() < size) table.resize(size);
-  for (size_t i = 0; i < size; ++i) table[i].key[0] = kEmpty;
+void HistoryIndex::empty_table(size_t size) {
+  if (table_.size() < size) table_.resize(size);
+  std::memset(table_.data(), 0, size * sizeof(uint32_t));
+  mask_ = size - 1;
 }
 
 void HistoryIndex::clear(size_t expected) {
   records_ = 0;
-  names_ = 0;
+  used_ = 0;
+  next_ = 0;
   if (expected > cap_) expected = cap_;
+  if (names_.size() < expected) names_.resize(expected);
   size_t size = kMinTable;
   while (size < expected * 2) size *= 2;
-  empty_table(table_, size);
-  mask_ = size - 1;
-}
-
-void HistoryIndex::grow() {
-  size_t size = (mask_ + 1) * 2;
-  empty_table(spare_, size);
-  for (size_t i = 0; i <= mask_; ++i) {
-    if (table_[i].key[0] != kEmpty) spare_[slot_of(spare_.data(), size - 1, table_[i].key)] = table_[i];
-  }
-  std::swap(table_, spare_);
-  mask_ = size - 1;
+  empty_table(size);
 }
 
 bool HistoryIndex::add(std::string_view name, INT3 dls) {
@@ -69,22 +63,40 @@ bool HistoryIndex::add(std::string_view name, INT3 dls) {
   ++records_;
   uint8_t key[13];
   make_key(name, key);
-  size_t s = slot_of(table_.data(), mask_, key);
-  if (table_[s].key[0] != kEmpty) return true;  // a later record of a name already indexed
-  std::memcpy(table_[s].key, key, 13);
-  put_u24(table_[s].dls, static_cast<uint32_t>(INT3_TO_LONGINT(dls)));
-  // Keep the table at most half full.
-  if (++names_ * 2 > mask_ + 1) grow();
+  size_t s = slot_of(key);
+  if (table_[s] != 0) return true;  // a later record of a name already indexed
+  if (used_ == names_.size()) names_.resize(names_.size() < kMinTable ? kMinTable : names_.size() * 2);
+  Name& n = names_[used_];
+  std::memcpy(n.key, key, 13);
+  put_u24(n.dls, static_cast<uint32_t>(INT3_TO_LONGINT(dls)));
+  table_[s] = static_cast<uint32_t>(++used_);
+  // Keep the table at most half full: double it and place every name again.
+  if (used_ * 2 > mask_ + 1) {
+    empty_table((mask_ + 1) * 2);
+    for (size_t i = 0; i < used_; ++i) table_[slot_of(names_[i].key)] = static_cast<uint32_t>(i + 1);
+  }
   return true;
 }
 
-bool HistoryIndex::find(std::string_view name, INT3* dls) const {
-  if (names_ == 0) return false;
+bool HistoryIndex::find(std::string_view name, INT3* dls) {
+  if (used_ == 0) return false;
   uint8_t key[13];
   make_key(name, key);
-  const Slot& slot = table_[slot_of(table_.data(), mask_, key)];
-  if (slot.key[0] == kEmpty) return false;
-  *dls = int3_from_u24(get_u24(slot.dls));
+  size_t at = used_;
+  size_t end = next_ + kLookAhead < used_ ? next_ + kLookAhead : used_;
+  for (size_t i = next_; i < end; ++i) {
+    if (std::memcmp(names_[i].key, key, 13) == 0) {
+      at = i;
+      break;
+    }
+  }
+  if (at == used_) {
+    size_t s = slot_of(key);
+    if (table_[s] == 0) return false;
+    at = table_[s] - 1;
+  }
+  next_ = at + 1;
+  *dls = int3_from_u24(get_u24(names_[at].dls));
   return true;
 }
 

@@ -14,7 +14,7 @@
 
 namespace zorvane {
 
-// Records indexed at most: 4 MiB of index. A longer history file (a .DIR
+// Records indexed at most: 3 MiB of index. A longer history file (a .DIR
 // holds at most 65,535 entries, so a foreign or damaged one) has its
 // remaining records read in order on a miss.
 inline constexpr size_t K_HISTORY_INDEX_CAP = 131072;
@@ -31,37 +31,37 @@ class HistoryIndex {
   // record is not taken).
   bool add(std::string_view name, INT3 dls);
   // The counter of the first record with exactly this name (at most 12
-  // characters count, as the history file stores them).
-  bool find(std::string_view name, INT3* dls) const;
+  // characters count, as the history file stores them). Files are usually
+  // looked up in the order of the history file, so the few names after the
+  // last one found are tried before the table.
+  bool find(std::string_view name, INT3* dls);
   // Records offered and taken (duplicates included).
   size_t records() const { return records_; }
   bool full() const { return records_ >= cap_; }
 
  private:
-  // A name as 13 bytes (length, then the characters, zero beyond the length)
-  // and its counter; a length byte of kEmpty marks a free slot.
-  struct Slot {
+  // A name as 13 bytes (length, then the characters, zero beyond the
+  // length) and its counter.
+  struct Name {
     uint8_t key[13];
     uint8_t dls[3];
   };
-  static_assert(sizeof(Slot) == 16);
-  static constexpr uint8_t kEmpty = 0xFF;
+  static_assert(sizeof(Name) == 16);
 
   static void make_key(std::string_view name, uint8_t* key);
   static uint64_t hash(const uint8_t* key);
-  // The slot holding `key`, or the free slot where it belongs.
-  size_t slot_of(const Slot* table, size_t mask, const uint8_t* key) const;
-  // Sets up an empty table of `size` slots (a power of two) in `table`.
-  static void empty_table(std::vector<Slot>& table, size_t size);
-  // Doubles the table and places every name again.
-  void grow();
+  // The slot of table_ holding `key`, or the free slot where it belongs.
+  size_t slot_of(const uint8_t* key) const;
+  // An empty table of at least `size` slots (a power of two).
+  void empty_table(size_t size);
 
   size_t cap_;
   size_t records_ = 0;
-  size_t names_ = 0;          // distinct names held
-  std::vector<Slot> table_;   // [0, mask_] is the live part
-  std::vector<Slot> spare_;   // where grow() rebuilds the table
-  size_t mask_ = 0;
+  std::vector<Name> names_;       // each name once, with its first counter, in file order
+  size_t used_ = 0;               // names_[0, used_) are live
+  std::vector<uint32_t> table_;   // a place in names_ + 1; 0 is a free slot
+  size_t mask_ = 0;               // table_[0, mask_] is the live part
+  size_t next_ = 0;               // the place in names_ after the last name found
 };
 
 }  // namespace zorvane

@@ -9,7 +9,7 @@ namespace {
 
 INT3 n(uint32_t v) { return int3_from_u24(v); }
 
-uint32_t find_or(const HistoryIndex& index, std::string_view name, uint32_t missing) {
+uint32_t find_or(HistoryIndex& index, std::string_view name, uint32_t missing) {
   INT3 dls;
   return index.find(name, &dls) ? static_cast<uint32_t>(INT3_TO_LONGINT(dls)) : missing;
 }
