@@ -96,7 +96,7 @@ uint32_t counter(Rng& rng) {
   if (r < 10) return 0;
   if (r < 80) return 1 + rng.below(50);
   if (r < 98) return 50 + rng.below(2000);
-  return 2000 + rng.below(500000);
+  return 2000 + rng.below(8000);
 }
 
 void make_dirs(const std::string& path) {

@@ -18,7 +18,7 @@
 set -euo pipefail
 
 REPS=7
-SCALE_REPS=21
+SCALE_REPS=61
 AREAS=200
 FILES=5000
 KEEP=0
@@ -96,28 +96,37 @@ ms() { awk -v s="$1" 'BEGIN {printf "%9.2f ms", s * 1000}'; }
 mib() { awk -v k="$1" 'BEGIN {printf "%5.1f MiB", k / 1024}'; }
 le() { awk -v a="$1" -v b="$2" 'BEGIN {exit !(a <= b)}'; }
 
-# verdict OK?: prints "ok" or "MISSED" and records a miss.
-verdict() {
-  if [ "$1" = 1 ]; then echo ok; else echo MISSED; FAILED=1; fi
-}
+# verdict OK: the word for a figure (1 met, 0 missed). Called in $(...),
+# so the miss itself is recorded by the caller with note_miss.
+verdict() { if [ "$1" = 1 ]; then echo ok; else echo MISSED; fi; }
+note_miss() { if [ "$1" != 1 ]; then FAILED=1; fi; }
 
-check_rss() {
-  if [ "$PEAK" -le "$RSS_LIMIT_KIB" ]; then echo "ok"; else echo "MISSED (rss)"; FAILED=1; fi
-}
+# rss_ok: 1 when PEAK is within the limit.
+rss_ok() { if [ "$PEAK" -le "$RSS_LIMIT_KIB" ]; then echo 1; else echo 0; fi; }
 
 # report_ratio LABEL LIMIT: one line for a zorvane run against the floor.
 report_ratio() {
-  local label=$1 limit=$2 ratio ok=0
+  local label=$1 limit=$2 ratio ok=0 rok
   ratio=$(awk -v a="$MEDIAN" -v b="$FLOOR" 'BEGIN {printf "%.2f", a / b}')
   le "$ratio" "$limit" && ok=1
-  printf '%-34s %s  %5sx floor (<= %s) %s  rss %s %s\n' "$label" "$(ms "$MEDIAN")" "$ratio" "$limit" \
-    "$(verdict $ok)" "$(mib "$PEAK")" "$(check_rss)"
+  rok=$(rss_ok)
+  note_miss "$ok"
+  note_miss "$rok"
+  printf '%-34s %s  %5sx floor (<= %s) %-6s  rss %s %s\n' "$label" "$(ms "$MEDIAN")" "$ratio" "$limit" \
+    "$(verdict $ok)" "$(mib "$PEAK")" "$(verdict "$rok")"
 }
 
 HIST=$WORK/hist
 reset_hist() { rm -rf "$HIST"; cp -a "$WORK/board" "$HIST"; }
+# A scaling run in history mode changes only its area's .DLS (the .$$$ is
+# renamed over it), so putting the generated one back resets the board.
 SCALE_N=0
-reset_scale() { rm -rf "$WORK/run$SCALE_N"; cp -a "$WORK/scale$SCALE_N" "$WORK/run$SCALE_N"; }
+reset_scale() {
+  local dls
+  for dls in "$WORK/scale$SCALE_N"/SL/FILES/*/*.DLS; do
+    cp -p "$dls" "$WORK/run$SCALE_N/${dls#"$WORK/scale$SCALE_N/"}"
+  done
+}
 
 echo
 echo "machine: $(nproc) cores, $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo)"
@@ -127,7 +136,7 @@ echo
 
 measure "$REPS" "$WORK/board" none cat "${DIR_FILES[@]}"
 FLOOR=$MEDIAN
-printf '%-34s %s                                rss %s\n' "floor: cat of every .DIR" "$(ms "$FLOOR")" "$(mib "$PEAK")"
+printf '%-34s %s                                   rss %s\n' "floor: cat of every .DIR" "$(ms "$FLOOR")" "$(mib "$PEAK")"
 
 measure "$REPS" "$WORK/board" none "$ZORVANE"
 report_ratio "all-time: zorvane" 1.5
@@ -147,7 +156,11 @@ echo "scaling: one area, zorvane -s (history mode), cost per file after the fixe
 # run (start, configuration, discovery), which is taken off before dividing.
 SIZES=(0 1000 8000 65535)
 declare -A SCALE_TIMES SCALE_PEAK SCALE_PER
-for n in "${SIZES[@]}"; do SCALE_TIMES[$n]=""; SCALE_PEAK[$n]=0; done
+for n in "${SIZES[@]}"; do
+  SCALE_TIMES[$n]=""
+  SCALE_PEAK[$n]=0
+  cp -a "$WORK/scale$n" "$WORK/run$n"
+done
 for ((r = 0; r < SCALE_REPS; r++)); do
   for n in "${SIZES[@]}"; do
     SCALE_N=$n
@@ -163,16 +176,21 @@ for n in "${SIZES[@]}"; do
   PEAK=${SCALE_PEAK[$n]}
   if [ "$n" = 0 ]; then
     T0=$MEDIAN
-    printf '%-34s %s  (fixed cost)                  rss %s %s\n' "  empty area" "$(ms "$MEDIAN")" "$(mib "$PEAK")" "$(check_rss)"
+    rok=$(rss_ok)
+    note_miss "$rok"
+    printf '%-34s %s  (fixed cost)                     rss %s %s\n' "  empty area" "$(ms "$MEDIAN")" "$(mib "$PEAK")" "$(verdict "$rok")"
   else
     per=$(awk -v t="$MEDIAN" -v t0="$T0" -v n="$n" 'BEGIN {printf "%.1f", (t - t0) / n * 1e9}')
     SCALE_PER[$n]=$per
-    printf '%-34s %s  %7s ns/file                rss %s %s\n' "  $n files" "$(ms "$MEDIAN")" "$per" "$(mib "$PEAK")" "$(check_rss)"
+    rok=$(rss_ok)
+    note_miss "$rok"
+    printf '%-34s %s  %7s ns/file                   rss %s %s\n' "  $n files" "$(ms "$MEDIAN")" "$per" "$(mib "$PEAK")" "$(verdict "$rok")"
   fi
 done
 ratio=$(awk -v a="${SCALE_PER[65535]}" -v b="${SCALE_PER[1000]}" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 99)}')
 ok=0
 le "$ratio" 1.3 && ok=1
+note_miss "$ok"
 printf '%-34s %5sx (<= 1.3) %s\n' "  per file, 65535 vs 1000 files" "$ratio" "$(verdict $ok)"
 
 echo
