@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zorvane {
 namespace {
@@ -63,6 +65,25 @@ TEST(HistoryIndex, ManyNamesSurviveGrowthAndClearForgetsThem) {
     index.clear(hint);
     for (uint32_t i = 0; i < 500; ++i) index.add("G" + std::to_string(i), n(i + 1));
     for (uint32_t i = 0; i < 500; ++i) EXPECT_EQ(find_or(index, "G" + std::to_string(i), 0), i + 1);
+  }
+}
+
+// Lookups mostly follow the file's order, but any order, a repeat or a miss
+// in between must give the same counters.
+TEST(HistoryIndex, LookupsInAnyOrderGiveTheFirstRecord) {
+  HistoryIndex index;
+  index.clear(10);
+  const char* names[] = {"A", "B", "A", "C", "D", "E", "F", "G", "H", "B"};
+  for (uint32_t i = 0; i < 10; ++i) index.add(names[i], n(i + 1));
+  const std::vector<std::pair<const char*, uint32_t>> want = {
+      {"A", 1}, {"B", 2}, {"C", 4}, {"D", 5}, {"E", 6}, {"F", 7}, {"G", 8}, {"H", 9}};
+  const std::vector<std::vector<int>> orders = {
+      {0, 1, 2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3, 2, 1, 0}, {0, 0, 1, 1, 7, 0, 7, 3, 2, 6}, {5, 1, 6, 2, 7, 3}};
+  for (const auto& order : orders) {
+    for (int i : order) {
+      EXPECT_EQ(find_or(index, want[i].first, 99), want[i].second) << want[i].first;
+      EXPECT_EQ(find_or(index, "Z", 99), 99u);
+    }
   }
 }
 
