@@ -16,7 +16,6 @@ namespace {
 
 using testkit::dir_bytes;
 using testkit::dls_bytes;
-using testkit::FileSpec;
 using Rows = std::vector<std::pair<std::string, int>>;
 
 // Name and count of the entry lines of the report whose title names `area`
