@@ -79,6 +79,7 @@ write("config", "full", config(["C:\\SL", "C:\\SL\\TEXT", "c:\\sl\\data\\", "", 
 write("config", "v173", config(["C:\\SL"], version=173))
 write("config", "short846", config(["C:\\SL", "C:\\SL"], size=846))
 write("config", "one_byte", b"\x01")
+write("config", "empty", b"")  # once read with memcpy from a null buffer
 
 write("def_file", "lines", b"UPLOADS;New uploads;C:\\A\\\r\nA;one field\r\nno separator\r\n;;;\r\nX;a;b;C:\\A\r\n\x1aafter")
 write("def_file", "lf_only", b"A;Area;C:\\A\nB;Other;C:\\B\n")

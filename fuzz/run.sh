@@ -98,23 +98,30 @@ case "$mode" in
     ;;
   long)
     secs=${2:-3600}
-    workers=$(( cores / ${#harnesses[@]} ))
-    [ "$workers" -ge 1 ] || workers=1
     mkdir -p "$out/logs"
     rm -f "$out"/logs/long-*.log
-    echo "fuzz long: ${#harnesses[@]} harnesses x $workers workers for $secs s"
+    # Cores shared out by how slow each harness is: the whole run is the
+    # slowest by far, the decoders and the option parser the fastest.
+    declare -A weight=([whole_run]=5 [dir_file]=2 [dls_file]=2 [def_file]=2)
+    total=0
+    for h in "${harnesses[@]}"; do total=$(( total + ${weight[$h]:-1} )); done
     pids=()
+    summary=""
     for h in "${harnesses[@]}"; do
+      workers=$(( cores * ${weight[$h]:-1} / total ))
+      [ "$workers" -ge 1 ] || workers=1
+      summary="$summary $h:$workers"
       for w in $(seq 1 "$workers"); do
-        run_one "$h" "$secs" "$out/logs/long-$h-$w.log" &
+        ( renice -n 10 "$BASHPID" >/dev/null; run_one "$h" "$secs" "$out/logs/long-$h-$w.log" ) &
         pids+=($!)
       done
     done
+    echo "fuzz long: $secs s, workers per harness:$summary"
     failed=0
     for p in "${pids[@]}"; do wait "$p" || failed=1; done
     report=$out/long-report.txt
     {
-      echo "fuzz long run: $(date -u +%Y-%m-%dT%H:%MZ), $secs s, $workers workers per harness"
+      echo "fuzz long run: $(date -u +%Y-%m-%dT%H:%MZ), $secs s, workers per harness:$summary"
       for h in "${harnesses[@]}"; do
         crashes=$(find "$out/artifacts/$h" -type f 2>/dev/null | wc -l)
         printf '%-10s %14s executions  %s crash inputs\n' "$h" "$(executions "$out"/logs/long-"$h"-*.log)" "$crashes"

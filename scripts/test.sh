@@ -13,4 +13,6 @@ for variant in build:OFF build-asan:ON; do
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
+echo "== fuzz harnesses, briefly (fuzz/run.sh long runs them for long)"
+fuzz/run.sh short
 echo "== all tests passed"
