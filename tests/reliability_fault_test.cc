@@ -10,9 +10,14 @@
 // Runs over the real file system (a temporary directory) and over FakeHost;
 // both must see the same operations.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cerrno>
 #include <cstdio>
@@ -111,17 +116,6 @@ std::vector<std::pair<std::string, int>> global_counts(const std::string& report
   return rows;
 }
 
-struct Tally {
-  long operations = 0;
-  long faults = 0;
-  long crash_points = 0;
-  long sigint_points = 0;
-};
-Tally& tally() {
-  static Tally t;
-  return t;
-}
-
 class Reliability : public testing::TestWithParam<bool> {
  protected:
   // FakeHost when the parameter is true, else the real file system.
@@ -201,14 +195,14 @@ class Reliability : public testing::TestWithParam<bool> {
     facts.dls_exists[1] = facts.dls_exists[2] = true;
     facts.lookup_reaches_end[1] = true;  // GAMMA.ZIP has no history
 
-    tally().operations += n;
+    long injected = 0;
     for (long k = 1; k <= n; ++k) {
       const TracedOp& t = clean.trace[static_cast<size_t>(k - 1)];
       const OpRole& role = roles[static_cast<size_t>(k - 1)];
       for (int err : errors_for(t.op)) {
         board_.reset();
         RunResult r = run(board_, args, k, err);
-        ++tally().faults;
+        ++injected;
         Expected want = testkit::expected_outcome(role, t.op, err, facts);
         std::string context = "op " + std::to_string(k) + " " + host_op_name(t.op) + " " + t.path + " [" +
                               role.role + " " + role.phase + " area " + std::to_string(role.area) + "] errno " +
@@ -254,8 +248,8 @@ class Reliability : public testing::TestWithParam<bool> {
       if (failures.size() > 40) break;
     }
     for (const std::string& f : failures) ADD_FAILURE() << f;
-    std::printf("[ reliability ] %s %s: %ld operations, each failed in turn\n", GetParam() ? "fake" : "real",
-                args[2].c_str(), n);
+    std::printf("[ reliability ] %s %s: %ld operations, %ld faults injected\n", GetParam() ? "fake" : "real",
+                args[2].c_str(), n, injected);
   }
 };
 
@@ -317,11 +311,9 @@ void crash_points(const std::vector<std::string>& args, int signal) {
                           clean.trace[static_cast<size_t>(k - 1)].path;
     if (signal == SIGKILL) {
       if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) failures.push_back(context + ": not killed");
-      ++tally().crash_points;
     } else {
       // The break key ends the run at once with exit code 255.
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 255) failures.push_back(context + ": exit is not 255");
-      ++tally().sigint_points;
     }
     for (int a = 1; a <= FaultBoard::kAreas; ++a) {
       std::string got;
@@ -351,6 +343,51 @@ TEST(ReliabilityCrash, KilledAtEveryOperationTheHistoryStaysWhole) {
 
 TEST(ReliabilityCrash, BreakKeyAtEveryOperationEndsWith255AndTheHistoryStaysWhole) {
   crash_points(kFileRun, SIGINT);
+}
+
+// The break key in the real binary, in the middle of a history run: the
+// report file of area 2 is a FIFO that nobody reads, so the run stops there,
+// after area 2's history is rewritten and before area 3 is scanned.
+TEST(ReliabilityCrash, BreakKeyInTheBinaryMidRunEndsWith255AndTheHistoryStaysWhole) {
+  FaultBoard board;
+  ASSERT_EQ(::mkfifo((board.root() + "/AREA2.TXT").c_str(), 0644), 0);
+  std::string out_path = board.root() + "/stdout.txt";
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, STDOUT_FILENO);
+    if (::chdir(board.root().c_str()) != 0) ::_exit(126);
+    std::vector<std::string> envs = {"PATH=/usr/bin:/bin"};
+    for (const auto& [k, v] : board.env()) envs.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& e : envs) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = {"zorvane"};
+    args.insert(args.end(), kPerAreaRun.begin(), kPerAreaRun.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execve(ZORVANE_BINARY, argv.data(), envp.data());
+    ::_exit(127);
+  }
+  // Wait (at most a minute) until area 2 has its new history: the run is then
+  // at, or about to be at, the open of the FIFO.
+  std::string got;
+  for (int i = 0; i < 6000; ++i) {
+    if (board.read(board.dls_path(2), &got) && got == board.new_dls(2)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(got, board.new_dls(2)) << "the run did not reach area 2";
+  ASSERT_EQ(::kill(pid, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  EXPECT_EQ(testkit::read_file(out_path).find("Runtime error"), std::string::npos);
+  ASSERT_TRUE(board.read(board.dls_path(1), &got));
+  EXPECT_EQ(got, board.new_dls(1));
+  EXPECT_FALSE(board.read(board.dls_path(3), &got)) << "area 3 is never reached";
 }
 
 }  // namespace
