@@ -43,10 +43,10 @@ struct HistoryLookup {
 // and its counter are taken from the bytes without a copy.
 struct SaveView {
   uint8_t bytes[SAVE_RECORD_SIZE];
-  std::string_view name() const {
-    size_t len = bytes[save_offset::NAME] < 12 ? bytes[save_offset::NAME] : 12;
-    return std::string_view(reinterpret_cast<const char*>(bytes + save_offset::NAME + 1), len);
-  }
+  size_t len() const { return bytes[save_offset::NAME] < 12 ? bytes[save_offset::NAME] : 12; }
+  // The 12 character bytes of the name field.
+  const char* chars() const { return reinterpret_cast<const char*>(bytes + save_offset::NAME + 1); }
+  std::string_view name() const { return std::string_view(chars(), len()); }
   INT3 dls() const { return int3_from_u24(get_u24(bytes + save_offset::DLS)); }
 };
 
@@ -78,15 +78,15 @@ void build_index(HistoryLookup& h) {
     }
     // A failure is kept, not raised: the lookups that reach this record fail.
     if (!read_save_record(h.file, &rec, &h.stop)) return;
-    index.add(rec.name(), rec.dls());
+    index.add_field(rec.chars(), rec.len(), rec.dls());
     ++h.indexed;
   }
 }
 
 // The counter of the first record in file order named NAME.
-bool look_up(HistoryLookup& h, std::string_view NAME, INT3* dls) {
+bool look_up(HistoryLookup& h, const FixedText<12>& NAME, INT3* dls) {
   if (!h.built) build_index(h);
-  if (history_index().find(NAME, dls)) return true;
+  if (history_index().find_field(NAME.chars.data(), NAME.len, dls)) return true;
   if (h.stop != 0) fatal(h.stop, Site::kHistoryRead);
   if (!h.more) return false;
   // Beyond the index: read on from the first record it does not hold.
@@ -94,7 +94,7 @@ bool look_up(HistoryLookup& h, std::string_view NAME, INT3* dls) {
   SaveView rec;
   int e = 0;
   while (read_save_record(h.file, &rec, &e)) {
-    if (rec.name() == NAME) {
+    if (rec.name() == NAME.view()) {
       *dls = rec.dls();
       return true;
     }
@@ -179,7 +179,7 @@ void DO_DIR(std::string PATH, const std::string& NAME, const std::string& DESC) 
       encode_save_record(LAST_REC, bytes);
       if (int e = dos_write(successor, bytes, SAVE_RECORD_SIZE)) fatal(e, Site::kSuccessorWrite);
       INT3 saved;
-      if (!NO_LAST && look_up(last, NEW_RECORD.NAME.view(), &saved)) SUB_INT3(NEW_RECORD.TIMES, saved);
+      if (!NO_LAST && look_up(last, NEW_RECORD.NAME, &saved)) SUB_INT3(NEW_RECORD.TIMES, saved);
     }
 
     if (RUN.GEN_GLOBAL) {

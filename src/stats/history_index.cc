@@ -14,19 +14,22 @@ constexpr size_t kLookAhead = 4;
 
 }  // namespace
 
-void HistoryIndex::make_key(std::string_view name, uint8_t* key) {
-  size_t len = name.size() < 12 ? name.size() : 12;
-  std::memset(key, 0, 13);
-  key[0] = static_cast<uint8_t>(len);
-  if (len > 0) std::memcpy(key + 1, name.data(), len);
+HistoryIndex::Key HistoryIndex::make_key(const char* chars, size_t len) {
+  const auto* p = reinterpret_cast<const uint8_t*>(chars);
+  if (len > 12) len = 12;
+  uint64_t low = 0;
+  for (int i = 7; i >= 0; --i) low = (low << 8) | p[i];
+  uint32_t high = static_cast<uint32_t>(p[8]) | (static_cast<uint32_t>(p[9]) << 8) |
+                  (static_cast<uint32_t>(p[10]) << 16) | (static_cast<uint32_t>(p[11]) << 24);
+  // The bytes beyond the length carry no meaning.
+  if (len < 8) low &= (uint64_t{1} << (8 * len)) - 1;
+  high = len <= 8 ? 0 : len < 12 ? high & ((uint32_t{1} << (8 * (len - 8))) - 1) : high;
+  return Key{low, high, static_cast<uint8_t>(len)};
 }
 
-uint64_t HistoryIndex::hash(const uint8_t* key) {
-  uint64_t a = 0, b = 0;
-  std::memcpy(&a, key, 8);
-  std::memcpy(&b, key + 8, 5);
+uint64_t HistoryIndex::hash(const Key& key) {
   // Every key bit reaches the low bits that pick the slot (a 64-bit finaliser).
-  uint64_t h = a ^ (b * 0x9E3779B97F4A7C15ULL);
+  uint64_t h = key.low ^ ((key.high | (uint64_t{key.len} << 32)) * 0x9E3779B97F4A7C15ULL);
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDULL;
   h ^= h >> 33;
@@ -34,9 +37,9 @@ uint64_t HistoryIndex::hash(const uint8_t* key) {
   return h ^ (h >> 33);
 }
 
-size_t HistoryIndex::slot_of(const uint8_t* key) const {
+size_t HistoryIndex::slot_of(const Key& key) const {
   size_t s = static_cast<size_t>(hash(key)) & mask_;
-  while (table_[s] != 0 && std::memcmp(names_[table_[s] - 1].key, key, 13) != 0) s = (s + 1) & mask_;
+  while (table_[s] != 0 && !names_[table_[s] - 1].is(key)) s = (s + 1) & mask_;
   return s;
 }
 
@@ -57,35 +60,50 @@ void HistoryIndex::clear(size_t expected) {
   empty_table(size);
 }
 
+// A name of fewer than 12 characters is copied into a whole field first.
 bool HistoryIndex::add(std::string_view name, INT3 dls) {
+  char field[12] = {};
+  size_t len = name.size() < 12 ? name.size() : 12;
+  if (len > 0) std::memcpy(field, name.data(), len);
+  return add_field(field, len, dls);
+}
+
+bool HistoryIndex::find(std::string_view name, INT3* dls) {
+  char field[12] = {};
+  size_t len = name.size() < 12 ? name.size() : 12;
+  if (len > 0) std::memcpy(field, name.data(), len);
+  return find_field(field, len, dls);
+}
+
+bool HistoryIndex::add_field(const char* chars, size_t len, INT3 dls) {
   if (full()) return false;
   if (table_.empty()) clear();
   ++records_;
-  uint8_t key[13];
-  make_key(name, key);
+  Key key = make_key(chars, len);
   size_t s = slot_of(key);
   if (table_[s] != 0) return true;  // a later record of a name already indexed
   if (used_ == names_.size()) names_.resize(names_.size() < kMinTable ? kMinTable : names_.size() * 2);
   Name& n = names_[used_];
-  std::memcpy(n.key, key, 13);
+  n.low = key.low;
+  n.high = key.high;
+  n.len = key.len;
   put_u24(n.dls, static_cast<uint32_t>(INT3_TO_LONGINT(dls)));
   table_[s] = static_cast<uint32_t>(++used_);
   // Keep the table at most half full: double it and place every name again.
   if (used_ * 2 > mask_ + 1) {
     empty_table((mask_ + 1) * 2);
-    for (size_t i = 0; i < used_; ++i) table_[slot_of(names_[i].key)] = static_cast<uint32_t>(i + 1);
+    for (size_t i = 0; i < used_; ++i) table_[slot_of(names_[i].key())] = static_cast<uint32_t>(i + 1);
   }
   return true;
 }
 
-bool HistoryIndex::find(std::string_view name, INT3* dls) {
+bool HistoryIndex::find_field(const char* chars, size_t len, INT3* dls) {
   if (used_ == 0) return false;
-  uint8_t key[13];
-  make_key(name, key);
+  Key key = make_key(chars, len);
   size_t at = used_;
   size_t end = next_ + kLookAhead < used_ ? next_ + kLookAhead : used_;
   for (size_t i = next_; i < end; ++i) {
-    if (std::memcmp(names_[i].key, key, 13) == 0) {
+    if (names_[i].is(key)) {
       at = i;
       break;
     }

@@ -30,28 +30,42 @@ class HistoryIndex {
   // first counter. False when the index holds `cap` records already (the
   // record is not taken).
   bool add(std::string_view name, INT3 dls);
+  // The same for a name held in a field of 12 character bytes of which the
+  // first `len` count (a record's NAME): no copy of the name is made.
+  bool add_field(const char* chars, size_t len, INT3 dls);
   // The counter of the first record with exactly this name (at most 12
   // characters count, as the history file stores them). Files are usually
   // looked up in the order of the history file, so the few names after the
   // last one found are tried before the table.
   bool find(std::string_view name, INT3* dls);
+  bool find_field(const char* chars, size_t len, INT3* dls);
   // Records offered and taken (duplicates included).
   size_t records() const { return records_; }
   bool full() const { return records_ >= cap_; }
 
  private:
-  // A name as 13 bytes (length, then the characters, zero beyond the
-  // length) and its counter.
+  // A name as two words: characters 1 to 8 and 9 to 12, little-endian,
+  // zero beyond its length; and the length.
+  struct Key {
+    uint64_t low = 0;
+    uint32_t high = 0;
+    uint8_t len = 0;
+  };
+  // A name held, with its first counter: 16 bytes.
   struct Name {
-    uint8_t key[13];
+    uint64_t low;
+    uint32_t high;
+    uint8_t len;
     uint8_t dls[3];
+    bool is(const Key& k) const { return low == k.low && high == k.high && len == k.len; }
+    Key key() const { return Key{low, high, len}; }
   };
   static_assert(sizeof(Name) == 16);
 
-  static void make_key(std::string_view name, uint8_t* key);
-  static uint64_t hash(const uint8_t* key);
+  static Key make_key(const char* chars, size_t len);
+  static uint64_t hash(const Key& key);
   // The slot of table_ holding `key`, or the free slot where it belongs.
-  size_t slot_of(const uint8_t* key) const;
+  size_t slot_of(const Key& key) const;
   // An empty table of at least `size` slots (a power of two).
   void empty_table(size_t size);
 
