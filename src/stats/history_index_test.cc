@@ -38,6 +38,28 @@ TEST(HistoryIndex, FirstRecordOfANameWinsAndNamesCompareExactly) {
   EXPECT_EQ(find_or(index, std::string("\0", 1), 99), 99u);
 }
 
+// A record's name field holds 12 bytes of which only the first `len` count.
+TEST(HistoryIndex, BytesBeyondTheLengthOfAFieldDoNotCount) {
+  const char stored[12] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L'};
+  for (size_t len = 0; len <= 12; ++len) {
+    HistoryIndex index;
+    index.clear();
+    index.add_field(stored, len, n(static_cast<uint32_t>(len) + 1));
+    char looked[12];
+    for (size_t i = 0; i < 12; ++i) looked[i] = i < len ? stored[i] : '#';
+    INT3 dls;
+    ASSERT_TRUE(index.find_field(looked, len, &dls)) << len;
+    EXPECT_EQ(INT3_TO_LONGINT(dls), static_cast<int32_t>(len) + 1);
+    EXPECT_EQ(find_or(index, std::string_view(stored, len), 99), len + 1);
+    if (len > 0) {
+      EXPECT_EQ(find_or(index, std::string_view(stored, len - 1), 99), 99u) << len;
+    }
+    if (len < 12) {
+      EXPECT_EQ(find_or(index, std::string_view(stored, len + 1), 99), 99u) << len;
+    }
+  }
+}
+
 TEST(HistoryIndex, NamesLongerThanTwelveCompareByTheirFirstTwelve) {
   HistoryIndex index;
   index.clear();
