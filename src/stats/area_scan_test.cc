@@ -308,7 +308,7 @@ TEST_F(AreaScan, IncompleteHistoryRecordFailsOnlyWhenALookupReachesIt) {
 
 TEST_F(AreaScan, HistoryBeyondTheIndexCapIsReadInOrder) {
   std::vector<SaveSpec> records;
-  for (size_t i = 0; i < K_HISTORY_INDEX_CAP; ++i) records.push_back({"F" + std::to_string(i), 1});
+  for (size_t i = 0; i < kHistoryIndexCap; ++i) records.push_back({"F" + std::to_string(i), 1});
   records.push_back({"X.ZIP", 3});  // first X.ZIP, beyond the index
   records.push_back({"X.ZIP", 1});
   records.push_back({"F0", 9});     // later than the first F0: never used

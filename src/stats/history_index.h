@@ -17,11 +17,11 @@ namespace zorvane {
 // Records indexed at most: 3 MiB of index. A longer history file (a .DIR
 // holds at most 65,535 entries, so a foreign or damaged one) has its
 // remaining records read in order on a miss.
-inline constexpr size_t K_HISTORY_INDEX_CAP = 131072;
+inline constexpr size_t kHistoryIndexCap = 131072;
 
 class HistoryIndex {
  public:
-  explicit HistoryIndex(size_t cap = K_HISTORY_INDEX_CAP) : cap_(cap) {}
+  explicit HistoryIndex(size_t cap = kHistoryIndexCap) : cap_(cap) {}
 
   // Forgets every name; the storage stays. `expected` records (a hint, from
   // the file's size) size the table so that it need not grow.
