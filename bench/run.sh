@@ -75,23 +75,6 @@ run_once() {
 
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-# measure REPS DIR RESET CMD...: REPS runs, RESET (a shell function, or
-# "none") called untimed before each. Sets MEDIAN (seconds) and PEAK (KiB,
-# the largest over the runs).
-measure() {
-  local reps=$1 dir=$2 reset=$3
-  shift 3
-  local times=() r
-  PEAK=0
-  for ((r = 0; r < reps; r++)); do
-    [ "$reset" = none ] || "$reset"
-    run_once "$dir" "$@"
-    times+=("$T")
-    if [ "$RSS" -gt "$PEAK" ]; then PEAK=$RSS; fi
-  done
-  MEDIAN=$(median "${times[@]}")
-}
-
 ms() { awk -v s="$1" 'BEGIN {printf "%9.2f ms", s * 1000}'; }
 mib() { awk -v k="$1" 'BEGIN {printf "%5.1f MiB", k / 1024}'; }
 le() { awk -v a="$1" -v b="$2" 'BEGIN {exit !(a <= b)}'; }
@@ -134,15 +117,37 @@ echo "board: $AREAS areas x $FILES files = $((AREAS * FILES)) entries, $DIR_BYTE
 echo "figures: medians of $REPS runs ($SCALE_REPS for the scaling runs); rss: peak over the runs"
 echo
 
-measure "$REPS" "$WORK/board" none cat "${DIR_FILES[@]}"
+# The floor and the three runs take turns too, so that the ratios compare
+# runs made under the same load.
+declare -A BIG_TIMES BIG_PEAK
+KINDS=(floor all all_d hist)
+for k in "${KINDS[@]}"; do BIG_TIMES[$k]=""; BIG_PEAK[$k]=0; done
+for ((r = 0; r < REPS; r++)); do
+  for k in "${KINDS[@]}"; do
+    case $k in
+      floor) run_once "$WORK/board" cat "${DIR_FILES[@]}" ;;
+      all) run_once "$WORK/board" "$ZORVANE" ;;
+      all_d) run_once "$WORK/board" "$ZORVANE" -d ;;
+      hist) reset_hist; run_once "$HIST" "$ZORVANE" -s -d -e=TXT ;;
+    esac
+    BIG_TIMES[$k]+=" $T"
+    if [ "$RSS" -gt "${BIG_PEAK[$k]}" ]; then BIG_PEAK[$k]=$RSS; fi
+  done
+done
+big() {
+  # shellcheck disable=SC2086
+  MEDIAN=$(median ${BIG_TIMES[$1]})
+  PEAK=${BIG_PEAK[$1]}
+}
+
+big floor
 FLOOR=$MEDIAN
 printf '%-34s %s                                   rss %s\n' "floor: cat of every .DIR" "$(ms "$FLOOR")" "$(mib "$PEAK")"
-
-measure "$REPS" "$WORK/board" none "$ZORVANE"
+big all
 report_ratio "all-time: zorvane" 1.5
-measure "$REPS" "$WORK/board" none "$ZORVANE" -d
+big all_d
 report_ratio "all-time: zorvane -d" 1.5
-measure "$REPS" "$HIST" reset_hist "$ZORVANE" -s -d -e=TXT
+big hist
 report_ratio "history: zorvane -s -d -e=TXT" 3.0
 if [ -e "$HIST/GAMES000.TXT" ] && ! ls "$HIST"/SL/FILES/*/*.'$$$' >/dev/null 2>&1; then :; else
   echo "history run left no report file or left a .\$\$\$ file behind" >&2
