@@ -19,7 +19,7 @@ inline constexpr uint8_t K_GREATER_OR_EQUAL = 3;
 inline constexpr uint8_t K_LESS = 4;
 inline constexpr uint8_t K_LESS_OR_EQUAL = 5;
 
-// These two are inline: the scan calls them for every entry it ranks.
+// These are inline: the scan calls them for every entry.
 inline int32_t INT3_TO_LONGINT(INT3 X) {
   return static_cast<int32_t>((static_cast<uint32_t>(X.HIGH) << 16) | X.LOW);
 }
@@ -31,7 +31,12 @@ inline bool COMPARE_INT3(INT3 X, uint8_t FUNC, INT3 Y) {
   return (FUNC & K_EQUAL) != 0;
 }
 // X := X - Y, floored at zero.
-void SUB_INT3(INT3& X, INT3 Y);
+inline void SUB_INT3(INT3& X, INT3 Y) {
+  int32_t ANS = INT3_TO_LONGINT(X) - INT3_TO_LONGINT(Y);
+  if (ANS < 0) ANS = 0;
+  X.LOW = static_cast<uint16_t>(ANS & 65535);
+  X.HIGH = static_cast<uint8_t>((static_cast<uint32_t>(ANS) >> 16) & 255);
+}
 
 inline INT3 int3_from_u24(uint32_t v) {
   return INT3{static_cast<uint16_t>(v & 0xFFFF), static_cast<uint8_t>((v >> 16) & 0xFF)};
