@@ -1,5 +1,6 @@
 #include "stats/history_index.h"
 
+#include <bit>
 #include <cstring>
 
 #include "driver/bytes.h"
@@ -18,9 +19,17 @@ HistoryIndex::Key HistoryIndex::make_key(const char* chars, size_t len) {
   const auto* p = reinterpret_cast<const uint8_t*>(chars);
   if (len > 12) len = 12;
   uint64_t low = 0;
-  for (int i = 7; i >= 0; --i) low = (low << 8) | p[i];
-  uint32_t high = static_cast<uint32_t>(p[8]) | (static_cast<uint32_t>(p[9]) << 8) |
-                  (static_cast<uint32_t>(p[10]) << 16) | (static_cast<uint32_t>(p[11]) << 24);
+  uint32_t high = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The same little-endian words, in two loads (the loop below is not
+    // always merged into one).
+    std::memcpy(&low, p, 8);
+    std::memcpy(&high, p + 8, 4);
+  } else {
+    for (int i = 7; i >= 0; --i) low = (low << 8) | p[i];
+    high = static_cast<uint32_t>(p[8]) | (static_cast<uint32_t>(p[9]) << 8) |
+           (static_cast<uint32_t>(p[10]) << 16) | (static_cast<uint32_t>(p[11]) << 24);
+  }
   // The bytes beyond the length carry no meaning.
   if (len < 8) low &= (uint64_t{1} << (8 * len)) - 1;
   high = len <= 8 ? 0 : len < 12 ? high & ((uint32_t{1} << (8 * (len - 8))) - 1) : high;
