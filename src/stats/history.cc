@@ -1,5 +1,7 @@
 #include "stats/history.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "driver/bytes.h"
@@ -19,8 +21,20 @@ void encode_save_record(const SAVE_RECORD& r, uint8_t* p) {
   const uint8_t len = r.NAME.len < 12 ? r.NAME.len : 12;
   uint8_t* name = p + save_offset::NAME;
   name[0] = len;
-  std::memcpy(name + 1, r.NAME.chars.data(), 12);
-  for (size_t i = len; i < 12; ++i) name[1 + i] = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Two words, the bytes beyond the length masked off: no branch on it.
+    uint64_t low = 0;
+    uint32_t high = 0;
+    std::memcpy(&low, r.NAME.chars.data(), 8);
+    std::memcpy(&high, r.NAME.chars.data() + 8, 4);
+    low &= len >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * len)) - 1;
+    high &= len <= 8 ? 0 : len >= 12 ? ~uint32_t{0} : (uint32_t{1} << (8 * (len - 8))) - 1;
+    std::memcpy(name + 1, &low, 8);
+    std::memcpy(name + 9, &high, 4);
+  } else {
+    std::memcpy(name + 1, r.NAME.chars.data(), 12);
+    for (size_t i = len; i < 12; ++i) name[1 + i] = 0;
+  }
   put_u24(p + save_offset::DLS, static_cast<uint32_t>(INT3_TO_LONGINT(r.DLS)));
 }
 
