@@ -368,6 +368,7 @@ TEST(ReliabilityCrash, BreakKeyInTheBinaryMidRunEndsWith255AndTheHistoryStaysWho
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    ::alarm(120);  // should this test die, the run does not wait for a reader forever
     ::execve(ZORVANE_BINARY, argv.data(), envp.data());
     ::_exit(127);
   }
@@ -378,10 +379,11 @@ TEST(ReliabilityCrash, BreakKeyInTheBinaryMidRunEndsWith255AndTheHistoryStaysWho
     if (board.read(board.dls_path(2), &got) && got == board.new_dls(2)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_EQ(got, board.new_dls(2)) << "the run did not reach area 2";
+  bool reached = got == board.new_dls(2);
   ASSERT_EQ(::kill(pid, SIGINT), 0);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(reached) << "the run did not reach area 2";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 255);
   EXPECT_EQ(testkit::read_file(out_path).find("Runtime error"), std::string::npos);
