@@ -21,6 +21,19 @@ TEST(ConfigE2E, MissingFileWritesOnlyItsMessage) {
   EXPECT_TRUE(testkit::list_dir(dir.path()).empty());
 }
 
+// The configuration is read before the report file is opened: a missing one
+// leaves an existing report file as it was.
+TEST(ConfigE2E, MissingFileLeavesTheReportFileAlone) {
+  testkit::TempDir dir;
+  testkit::write_file(dir.at("REPORT.TXT"), "last week's report\r\n");
+  testkit::Result r = testkit::run_binary({"-f=report.txt", "-p"}, dir.path(),
+                                          {{"ZORVANE_PRINTER", dir.at("lpt")}});
+  EXPECT_EQ(r.out, kMissing);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(testkit::read_file(dir.at("REPORT.TXT")), "last week's report\r\n");
+  EXPECT_EQ(testkit::list_dir(dir.path()), std::vector<std::string>{"REPORT.TXT"});
+}
+
 TEST(ConfigE2E, DirectoryNamedConfigCannotBeOpened) {
   testkit::TempDir dir;
   testkit::make_dirs(dir.at("CONFIG.BBS"));
