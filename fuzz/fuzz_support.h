@@ -21,10 +21,16 @@ namespace zorvane::fuzz {
 
 inline constexpr const char* kBoard = "/board";
 
+// Context shown with a failed check (the run's exit code and output).
+inline std::string& context() {
+  static std::string c;
+  return c;
+}
+
 // Aborts with a message when a property of the program does not hold.
 inline void check(bool ok, const char* what) {
   if (!ok) {
-    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::fprintf(stderr, "fuzz check failed: %s\n%s\n", what, context().c_str());
     std::abort();
   }
 }

@@ -4,6 +4,7 @@
 // is lost or left half written.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "driver/run.h"
@@ -126,8 +127,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     code = run_main(argv);
   }
 
+  if (std::getenv("FUZZ_DUMP") != nullptr) {
+    for (size_t i = 0; i < faults.log().size(); ++i) std::fprintf(stderr, "%zu %s\n", i + 1, host_op_name(faults.log()[i]));
+    std::fprintf(stderr, "out: %s\n", h.out.c_str());
+  }
+  std::string args;
+  for (const std::string& a : argv) args += a + " ";
+  fuzz::context() = "exit " + std::to_string(code) + " for " + args + "fault " + std::to_string(fail_at) + "/" +
+                    std::to_string(fail_errno) + ", output ends: " + h.out.substr(h.out.size() > 300 ? h.out.size() - 300 : 0);
   fuzz::check(h.open_count() == 0, "no descriptor left open");
-  fuzz::check(code == 0 || code == 1 || is_fatal_line(h.out, code), "the run ends with 0, 1 or the fatal line");
+  // The fatal line itself cannot appear when the failed operation was its own write.
+  bool line_lost = false;
+  if (faults.injected() && faults.log()[static_cast<size_t>(fail_at - 1)] == HostOp::kStdoutWrite) {
+    line_lost = true;
+    for (size_t i = static_cast<size_t>(fail_at); i < faults.log().size(); ++i) {
+      if (faults.log()[i] == HostOp::kStdoutWrite) line_lost = false;
+    }
+  }
+  fuzz::check(code == 0 || code == 1 || is_fatal_line(h.out, code) || line_lost,
+              "the run ends with 0, 1 or the fatal line");
   for (int i = 0; i < kAreas; ++i) {
     std::string path = area_file(i, ".DLS");
     std::string after;

@@ -4,9 +4,12 @@
 #
 #   fuzz/run.sh short            each harness for FUZZ_SECONDS (default 10) seconds,
 #                                all at once; part of scripts/test.sh
-#   fuzz/run.sh long [seconds]   each harness for [seconds] (default 3600) on
-#                                several workers sharing one corpus; prints and
-#                                keeps (build-fuzz/long-report.txt) the executions
+#   fuzz/run.sh long [seconds] [harness...]
+#                                each harness (default: all) for [seconds] (default
+#                                3600) on several workers sharing one corpus, the
+#                                cores (FUZZ_CORES, default all) shared out by how
+#                                slow each harness is; prints and keeps
+#                                (build-fuzz/long-report-<id>.txt) the executions
 #                                per harness
 #
 # New inputs go to build-fuzz/corpus/<harness>/, seeded from fuzz/corpus/<harness>/;
@@ -18,7 +21,7 @@ cd "$(dirname "$0")/.."
 mode=${1:-short}
 harnesses=(dir_file dls_file config def_file name_list options whole_run)
 out=build-fuzz
-cores=$(nproc 2>/dev/null || echo 2)
+cores=${FUZZ_CORES:-$(nproc 2>/dev/null || echo 2)}
 
 pick_compiler() {
   for c in clang++-14 clang++; do
@@ -98,8 +101,9 @@ case "$mode" in
     ;;
   long)
     secs=${2:-3600}
+    [ $# -gt 2 ] && harnesses=("${@:3}")
+    id=$(date -u +%Y%m%dT%H%M%S)
     mkdir -p "$out/logs"
-    rm -f "$out"/logs/long-*.log
     # Cores shared out by how slow each harness is: the whole run is the
     # slowest by far, the decoders and the option parser the fastest.
     declare -A weight=([whole_run]=5 [dir_file]=2 [dls_file]=2 [def_file]=2)
@@ -112,25 +116,25 @@ case "$mode" in
       [ "$workers" -ge 1 ] || workers=1
       summary="$summary $h:$workers"
       for w in $(seq 1 "$workers"); do
-        ( renice -n 10 "$BASHPID" >/dev/null; run_one "$h" "$secs" "$out/logs/long-$h-$w.log" ) &
+        ( renice -n 10 "$BASHPID" >/dev/null; run_one "$h" "$secs" "$out/logs/long-$id-$h-$w.log" ) &
         pids+=($!)
       done
     done
     echo "fuzz long: $secs s, workers per harness:$summary"
     failed=0
     for p in "${pids[@]}"; do wait "$p" || failed=1; done
-    report=$out/long-report.txt
+    report=$out/long-report-$id.txt
     {
-      echo "fuzz long run: $(date -u +%Y-%m-%dT%H:%MZ), $secs s, workers per harness:$summary"
+      echo "fuzz long run $id: $secs s, workers per harness:$summary"
       for h in "${harnesses[@]}"; do
         crashes=$(find "$out/artifacts/$h" -type f 2>/dev/null | wc -l)
-        printf '%-10s %14s executions  %s crash inputs\n' "$h" "$(executions "$out"/logs/long-"$h"-*.log)" "$crashes"
+        printf '%-10s %14s executions  %s crash inputs\n' "$h" "$(executions "$out"/logs/long-"$id"-"$h"-*.log)" "$crashes"
       done
     } | tee "$report"
     exit $failed
     ;;
   *)
-    echo "usage: fuzz/run.sh short | long [seconds]" >&2
+    echo "usage: fuzz/run.sh short | long [seconds] [harness...]" >&2
     exit 2
     ;;
 esac
