@@ -244,6 +244,24 @@ std::vector<Case> cases() {
                  EXPECT_EQ(b.history(), testkit::dls_bytes({{"LONGNAME.ZIP", 10}, {"OTHERNAM.ZIP", 5}}));
                }});
 
+  // Every byte 255: every length byte of every text field says 255.
+  c.push_back({.name = "CONFIG.BBS of 2432 bytes 255: every field cut to its capacity, no path found",
+               .damage = [](Board& b) { b.config = std::string(2432, '\xff'); },
+               .history = History::kOld,
+               .check = no_fatal});
+  c.push_back({.name = ".DIR whose header and entries are bytes 255",
+               .damage = [](Board& b) { b.dir = std::string(3 * 86, '\xff'); },
+               .history = History::kWhole,
+               .check = [](const Board& b, const testkit::Result& r) {
+                 EXPECT_EQ(r.out.find("Runtime error"), std::string::npos) << r.out;
+                 // Each active entry saved with its name cut to 12 and its counter as read.
+                 std::string rec = std::string(1, '\x0c') + std::string(15, '\xff');
+                 EXPECT_EQ(b.history(), rec + rec);
+               }});
+  c.push_back({.name = ".DLS of bytes 255",
+               .damage = [](Board& b) { b.dls = std::string(64, '\xff'); },
+               .check = no_fatal});
+
   // Definition files.
   c.push_back({.name = "definition file with NUL bytes in a description and in a path",
                .damage = [](Board& b) {
