@@ -160,7 +160,8 @@ int resolve_for_create(const std::string& dos_name, std::string* host_path, bool
   *exists = false;
   Split s;
   if (int e = split(dos_name, &s)) return e;
-  if (s.parts.empty()) return kDosPathNotFound;
+  // A name ending in a separator names a directory, which cannot be created as a file.
+  if (s.parts.empty() || is_sep(dos_name.back())) return kDosPathNotFound;
   std::string full = exact_path(s, s.parts.size());
   HostStat st;
   int fe = host().stat(full, &st);

@@ -66,6 +66,9 @@ TEST_F(Resolver, CreateReusesEntryOrKeepsName) {
   EXPECT_FALSE(exists);
   EXPECT_EQ(got, dir.at("bbs/sl/files/NEW.$$$"));
   EXPECT_EQ(resolve_for_create("C:\\SL\\MISSING\\NEW.$$$", &got, &exists), 3);
+  // A trailing separator never creates (or empties) a file of the name before it.
+  EXPECT_EQ(resolve_for_create("C:\\SL\\FILES\\MIXED.DLS\\", &got, &exists), 3);
+  EXPECT_EQ(resolve_for_create("C:\\SL\\FILES\\NEW/", &got, &exists), 3);
 }
 
 // Directories named exactly as on the host take the short way (one stat
