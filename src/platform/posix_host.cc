@@ -31,8 +31,12 @@ class PosixHost final : public Host {
  public:
   int open_read(const std::string& path, int* fd) override {
     if (holds_nul(path)) return ENOENT;
-    int r = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a fifo in a file's place cannot hang the run
+    // (the caller refuses anything but a regular file); blocking again after.
+    int r = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (r < 0) return errno;
+    int flags = ::fcntl(r, F_GETFL);
+    if (flags >= 0) ::fcntl(r, F_SETFL, flags & ~O_NONBLOCK);
     *fd = r;
     return 0;
   }
@@ -112,14 +116,22 @@ class PosixHost final : public Host {
   int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override {
     int p[2];
     if (::pipe2(p, O_CLOEXEC) != 0) return errno;
+    // The child reports a failed exec through this pipe; a successful exec
+    // closes it (close-on-exec), so the parent reads nothing.
+    int status_pipe[2];
+    if (::pipe2(status_pipe, O_CLOEXEC) != 0) {
+      int err = errno;
+      ::close(p[0]);
+      ::close(p[1]);
+      return err;
+    }
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t child = ::fork();
     if (child < 0) {
       int err = errno;
-      ::close(p[0]);
-      ::close(p[1]);
+      for (int f : {p[0], p[1], status_pipe[0], status_pipe[1]}) ::close(f);
       return err;
     }
     if (child == 0) {
@@ -129,9 +141,26 @@ class PosixHost final : public Host {
       ::signal(SIGPIPE, SIG_DFL);
       ::signal(SIGINT, SIG_DFL);
       ::execvp(args[0], args.data());
+      int err = errno;
+      ssize_t ignored = ::write(status_pipe[1], &err, sizeof err);
+      (void)ignored;
       ::_exit(127);
     }
     ::close(p[0]);
+    ::close(status_pipe[1]);
+    int exec_err = 0;
+    ssize_t n;
+    do {
+      n = ::read(status_pipe[0], &exec_err, sizeof exec_err);
+    } while (n < 0 && errno == EINTR);
+    ::close(status_pipe[0]);
+    if (n == static_cast<ssize_t>(sizeof exec_err)) {
+      ::close(p[1]);
+      int ignored = 0;
+      while (::waitpid(child, &ignored, 0) < 0 && errno == EINTR) {
+      }
+      return exec_err != 0 ? exec_err : ENOENT;
+    }
     *fd = p[1];
     *pid = child;
     return 0;

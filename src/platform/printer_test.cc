@@ -67,3 +67,21 @@ TEST(Printer, PipeToLpChecksItsExitStatus) {
 
 }  // namespace
 }  // namespace zorvane
+
+namespace zorvane {
+namespace {
+
+TEST(Printer, MissingLpFailsAtTheFirstWrite) {
+  testkit::TempDir dir;
+  testkit::make_dirs(dir.at("empty"));
+  std::string path;
+  real_host().get_env("PATH", &path);
+  ::setenv("PATH", dir.at("empty").c_str(), 1);
+  Printer p;
+  printer_open(p);
+  EXPECT_EQ(printer_write(p, "banner\r\n"), 160);
+  ::setenv("PATH", path.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace zorvane
