@@ -47,7 +47,7 @@ int dos_open_read(const std::string& dos_name, DosFile* f) {
   if (int e = host().open_read(path, &fd)) return dos_error(e);
   HostStat st;
   int e = host().fstat(fd, &st);
-  if (e != 0 || st.is_dir) {
+  if (e != 0 || !st.is_regular) {
     host().close(fd);
     return e != 0 ? dos_error(e) : kDosAccessDenied;
   }
@@ -72,6 +72,16 @@ int dos_create(const std::string& dos_name, DosFile* f, bool buffered) {
   f->pos = f->len = 0;
   f->offset = 0;
   return 0;
+}
+
+int dos_create_new(const std::string& dos_name, DosFile* f, bool buffered) {
+  std::string path;
+  bool exists = false;
+  if (int e = resolve_for_create(dos_name, &path, &exists)) return e;
+  if (exists) {
+    if (int e = host().unlink(path)) return dos_error(e);
+  }
+  return dos_create(dos_name, f, buffered);
 }
 
 int dos_open_append_host(const std::string& host_path, DosFile* f) {

@@ -34,10 +34,15 @@ struct DosFile {
   bool is_open() const { return fd >= 0; }
 };
 
-// Opens an existing file for reading. A directory cannot be opened (5).
+// Opens an existing file for reading. Only a regular file can be opened:
+// a directory, fifo, socket or device is refused (5).
 int dos_open_read(const std::string& dos_name, DosFile* f);
 // Creates a file for writing, or empties an existing one (reusing its host name).
 int dos_create(const std::string& dos_name, DosFile* f, bool buffered = false);
+// Creates a new file in place of any entry of that name, which is removed
+// first, so that a stale entry (even a link to another file) is never
+// written through. For files of the system's own, such as a successor.
+int dos_create_new(const std::string& dos_name, DosFile* f, bool buffered = false);
 // Opens a host path directly for appending, creating it when missing.
 int dos_open_append_host(const std::string& host_path, DosFile* f);
 

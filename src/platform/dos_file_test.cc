@@ -1,6 +1,7 @@
 #include "platform/dos_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/fault_host.h"
 #include "platform/text_file.h"
@@ -143,6 +144,20 @@ TEST(TextFile, LineEndsCtrlZAndLongLines) {
   }
   std::vector<std::string> want = {"one", "two", "three", "four", "", std::string(255, 'L'), "last"};
   EXPECT_EQ(lines, want);
+}
+
+}  // namespace
+}  // namespace zorvane
+
+namespace zorvane {
+namespace {
+
+TEST(DosFile, OnlyRegularFilesOpenForReading) {
+  testkit::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.at("UPLOADS.DIR").c_str(), 0644), 0);
+  DosFile f;
+  EXPECT_EQ(dos_open_read(dir.at("UPLOADS.DIR"), &f), 5);  // and does not wait for a writer
+  EXPECT_FALSE(f.is_open());
 }
 
 }  // namespace

@@ -139,11 +139,11 @@ void DO_DIR(std::string PATH, const std::string& NAME, const std::string& DESC) 
   ++RUN.DIR_COUNT;
 
   DirReader dir;
-  if (dir_open(dir, text(PATH + NAME + ".DIR")) != 0) return;
+  if (dir_open(dir, PATH + NAME + ".DIR") != 0) return;
 
   const bool history = !RUN.ALL_TIME;
-  const std::string history_name = text(PATH + NAME + ".DLS");
-  const std::string successor_name = text(PATH + NAME + ".$$$");
+  const std::string history_name = PATH + NAME + ".DLS";
+  const std::string successor_name = PATH + NAME + ".$$$";
   HistoryLookup last;
   bool NO_LAST = true;
   DosFile successor;
@@ -154,7 +154,7 @@ void DO_DIR(std::string PATH, const std::string& NAME, const std::string& DESC) 
       if (int e = dos_date(last.file, &d)) fatal(e, Site::kHistoryDate);
       LAST_TIME = history_date(d);
     }
-    if (int e = dos_create(successor_name, &successor, true)) fatal(e, Site::kSuccessorCreate);
+    if (int e = dos_create_new(successor_name, &successor, true)) fatal(e, Site::kSuccessorCreate);
   }
 
   DIR_TYPE NEW_RECORD;

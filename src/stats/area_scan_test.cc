@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -352,6 +354,31 @@ TEST_F(AreaScan, DirectoryFileFaults) {
       EXPECT_FALSE(testkit::file_exists(file("A.DLS"))) << c.what;
     }
   }
+}
+
+// A stale successor that is a link to another file is replaced, never written through.
+TEST_F(AreaScan, StaleSuccessorLinkIsReplacedNotFollowed) {
+  testkit::write_file(file("UPLOADS.DIR"), testkit::dir_bytes({{"A.ZIP", "a", 20}}));
+  testkit::write_file(file("precious.txt"), "important data");
+  ASSERT_EQ(::symlink("precious.txt", file("UPLOADS.$$$").c_str()), 0);
+  Outcome o = scan("UPLOADS");
+  EXPECT_FALSE(o.fatal);
+  EXPECT_EQ(testkit::read_file(file("precious.txt")), "important data");
+  EXPECT_EQ(testkit::read_file(file("UPLOADS.DLS")), testkit::dls_bytes({{"A.ZIP", 20}}));
+  EXPECT_FALSE(testkit::file_exists(file("UPLOADS.$$$")));
+}
+
+// A path so long that the names would collide if they were cut at 255
+// characters: the board's directory file is only read.
+TEST_F(AreaScan, LongPathNeverEmptiesTheDirectoryFile) {
+  std::string dir_bytes = testkit::dir_bytes({{"A.ZIP", "a", 20}});
+  testkit::write_file(file("UPLOADS.DIR"), dir_bytes);
+  std::string path = board();
+  while (path.size() + 7 < 256) path += "/.";
+  Outcome o = scan("UPLOADS", path);
+  EXPECT_FALSE(o.fatal) << o.number;
+  EXPECT_EQ(testkit::read_file(file("UPLOADS.DIR")), dir_bytes);
+  EXPECT_EQ(testkit::read_file(file("UPLOADS.DLS")), testkit::dls_bytes({{"A.ZIP", 20}}));
 }
 
 }  // namespace
