@@ -22,13 +22,13 @@ void encode_save_record(const SAVE_RECORD& r, uint8_t* p) {
   uint8_t* name = p + save_offset::NAME;
   name[0] = len;
   if constexpr (std::endian::native == std::endian::little) {
-    // Two words, the bytes beyond the length masked off: no branch on it.
+    // Two words with the bytes beyond the length masked off.
     uint64_t low = 0;
     uint32_t high = 0;
     std::memcpy(&low, r.NAME.chars.data(), 8);
     std::memcpy(&high, r.NAME.chars.data() + 8, 4);
-    low &= len >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * len)) - 1;
-    high &= len <= 8 ? 0 : len >= 12 ? ~uint32_t{0} : (uint32_t{1} << (8 * (len - 8))) - 1;
+    low &= kNameLowMask[len];
+    high &= kNameHighMask[len];
     std::memcpy(name + 1, &low, 8);
     std::memcpy(name + 9, &high, 4);
   } else {

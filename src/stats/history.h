@@ -3,6 +3,7 @@
 #ifndef ZORVANE_STATS_HISTORY_H_
 #define ZORVANE_STATS_HISTORY_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,6 +25,23 @@ struct SAVE_RECORD {
   FixedText<12> NAME;
   INT3 DLS;
 };
+
+// For a name of length 0 to 12 held in a 12-character field: the bits of
+// characters 1 to 8 and 9 to 12, taken as little-endian words, that belong
+// to it. A table, since the length varies from name to name and a branch on
+// it is often mispredicted on the hot path.
+inline constexpr auto kNameLowMask = [] {
+  std::array<uint64_t, 13> m{};
+  for (size_t len = 0; len <= 12; ++len) m[len] = len >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * len)) - 1;
+  return m;
+}();
+inline constexpr auto kNameHighMask = [] {
+  std::array<uint32_t, 13> m{};
+  for (size_t len = 0; len <= 12; ++len) {
+    m[len] = len <= 8 ? 0 : len >= 12 ? ~uint32_t{0} : (uint32_t{1} << (8 * (len - 8))) - 1;
+  }
+  return m;
+}();
 
 SAVE_RECORD decode_save_record(const uint8_t* rec);
 void encode_save_record(const SAVE_RECORD& r, uint8_t* rec);

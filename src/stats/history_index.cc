@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/bytes.h"
+#include "stats/history.h"
 
 namespace zorvane {
 namespace {
@@ -30,9 +31,10 @@ HistoryIndex::Key HistoryIndex::make_key(const char* chars, size_t len) {
     high = static_cast<uint32_t>(p[8]) | (static_cast<uint32_t>(p[9]) << 8) |
            (static_cast<uint32_t>(p[10]) << 16) | (static_cast<uint32_t>(p[11]) << 24);
   }
-  // The bytes beyond the length carry no meaning.
-  if (len < 8) low &= (uint64_t{1} << (8 * len)) - 1;
-  high = len <= 8 ? 0 : len < 12 ? high & ((uint32_t{1} << (8 * (len - 8))) - 1) : high;
+  // The bytes beyond the length carry no meaning: masked off by table, as
+  // branches on a length that varies from name to name are mispredicted.
+  low &= kNameLowMask[len];
+  high &= kNameHighMask[len];
   return Key{low, high, static_cast<uint8_t>(len)};
 }
 
