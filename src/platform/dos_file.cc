@@ -59,10 +59,10 @@ int dos_open_read(const std::string& dos_name, DosFile* f) {
   return 0;
 }
 
-int dos_create(const std::string& dos_name, DosFile* f, bool buffered) {
-  std::string path;
-  bool exists = false;
-  if (int e = resolve_for_create(dos_name, &path, &exists)) return e;
+namespace {
+
+// Creates or empties the file at a resolved host path.
+int create_at(const std::string& path, DosFile* f, bool buffered) {
   int fd = -1;
   if (int e = host().open_write(path, WriteMode::kTruncate, &fd)) return dos_error(e);
   f->fd = fd;
@@ -74,14 +74,26 @@ int dos_create(const std::string& dos_name, DosFile* f, bool buffered) {
   return 0;
 }
 
+}  // namespace
+
+int dos_create(const std::string& dos_name, DosFile* f, bool buffered) {
+  std::string path;
+  bool exists = false;
+  if (int e = resolve_for_create(dos_name, &path, &exists)) return e;
+  return create_at(path, f, buffered);
+}
+
 int dos_create_new(const std::string& dos_name, DosFile* f, bool buffered) {
   std::string path;
   bool exists = false;
   if (int e = resolve_for_create(dos_name, &path, &exists)) return e;
   if (exists) {
     if (int e = host().unlink(path)) return dos_error(e);
+    return dos_create(dos_name, f, buffered);
   }
-  return dos_create(dos_name, f, buffered);
+  // The usual case, nothing of that name: the lookup just made is the one
+  // dos_create would make again.
+  return create_at(path, f, buffered);
 }
 
 int dos_open_append_host(const std::string& host_path, DosFile* f) {
