@@ -72,7 +72,17 @@ int dir_open(DirReader& r, const std::string& dos_name) { return dos_open_read(d
 int dir_read_record(DirReader& r, DIR_TYPE* rec) {
   const uint8_t* p = nullptr;
   if (int e = dos_read_view(r.file, DIR_RECORD_SIZE, &p)) return e;
-  decode_dir_record(p, rec);
+  // The fields the system uses, decoded in place; the others (the header
+  // layout, ID, the tree links, PWTYPE and EXTRA) are read with the record
+  // and left as they were.
+  namespace o = dir_offset;
+  rec->ACTIVE = p[o::ACTIVE] != 0;
+  take_text(rec->NAME, p + o::NAME);
+  take_text(rec->DESCRIP, p + o::DESCRIP);
+  rec->LEN = get_u16(p + o::LEN);
+  rec->DATE = get_date(p + o::DATE);
+  rec->TIMES = int3_from_u24(get_u24(p + o::TIMES));
+  rec->OFFLINE = p[o::OFFLINE] != 0;
   return 0;
 }
 

@@ -72,7 +72,10 @@ void decode_dir_record(const uint8_t* rec, DIR_TYPE* out);
 void encode_dir_record(const DIR_TYPE& r, uint8_t* rec);
 
 // Walks a .DIR file record by record. Each function returns 0 or a DOS error:
-// a record cut short by the end of the file is 100.
+// a record cut short by the end of the file is 100. dir_read_record fills
+// the fields the system uses (ACTIVE, NAME, DESCRIP, LEN, DATE, TIMES,
+// OFFLINE) and leaves the others of *rec as they were; decode_dir_record
+// decodes every field.
 struct DirReader {
   DosFile file;
 };
