@@ -17,7 +17,7 @@
 #   peak resident memory of every run  <= 16 MiB
 set -euo pipefail
 
-REPS=7
+REPS=11
 SCALE_REPS=61
 AREAS=200
 FILES=5000
