@@ -52,9 +52,9 @@ TEST(ConfigE2E, AnySizeIsRead) {
                         {"config.bbs", 2432}};
   for (const Case& c : cases) {
     testkit::TempDir dir;
-    testkit::ConfigSpec spec;
-    spec.size = c.size < 2432 ? c.size : 2432;
-    std::string bytes = testkit::config_bytes(spec);
+    testkit::ConfigSpec cfg;
+    cfg.size = c.size < 2432 ? c.size : 2432;
+    std::string bytes = testkit::config_bytes(cfg);
     if (c.size > 2432) bytes.append(c.size - 2432, '\xFF');
     testkit::write_file(dir.at(c.host_name), bytes);
     testkit::Result r = testkit::run_binary({}, dir.path());

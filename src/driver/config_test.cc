@@ -137,9 +137,9 @@ TEST(Config, OtherFieldsAtTheirOffsets) {
 TEST(Config, VersionIsSixteenBitsLowByteFirst) {
   const uint16_t versions[] = {173, 174, 176, 177, 0x01AD, 0xFFFF};
   for (uint16_t v : versions) {
-    testkit::ConfigSpec spec;
-    spec.VERSION = v;
-    std::string s = testkit::config_bytes(spec);
+    testkit::ConfigSpec cfg;
+    cfg.VERSION = v;
+    std::string s = testkit::config_bytes(cfg);
     EXPECT_EQ(decode_config(reinterpret_cast<const uint8_t*>(s.data()), s.size()).VERSION, v);
   }
 }
@@ -162,16 +162,16 @@ class ReadConfigTest : public ::testing::Test {
 };
 
 TEST_F(ReadConfigTest, FileSizes) {
-  testkit::ConfigSpec spec;
-  spec.SYSNAME = "THE BOARD";
-  spec.PROGPATH = "C:\\SL";
-  spec.TEXTPATH = "c:\\sl\\text\\";
-  spec.DATAPATH = "C:\\SL\\DATA";
-  spec.INCPATH = "C:\\INC";
-  spec.MAILPATH = "C:\\MAIL";
-  spec.CHATPATH = "C:\\CHAT";
-  spec.ALT_PROG_PATH = "D:\\ALT";
-  spec.VERSION = 177;
+  testkit::ConfigSpec cfg;
+  cfg.SYSNAME = "THE BOARD";
+  cfg.PROGPATH = "C:\\SL";
+  cfg.TEXTPATH = "c:\\sl\\text\\";
+  cfg.DATAPATH = "C:\\SL\\DATA";
+  cfg.INCPATH = "C:\\INC";
+  cfg.MAILPATH = "C:\\MAIL";
+  cfg.CHATPATH = "C:\\CHAT";
+  cfg.ALT_PROG_PATH = "D:\\ALT";
+  cfg.VERSION = 177;
   const std::string all =
       "THE BOARD|C:\\SL|c:\\sl\\text\\|C:\\SL\\DATA|C:\\INC|C:\\MAIL|177|C:\\CHAT|D:\\ALT";
   struct Case {
@@ -185,8 +185,8 @@ TEST_F(ReadConfigTest, FileSizes) {
       {0, "||||||0||"},
   };
   for (const Case& c : cases) {
-    spec.size = c.size < CONFIG_SIZE ? c.size : CONFIG_SIZE;
-    std::string bytes = testkit::config_bytes(spec);
+    cfg.size = c.size < CONFIG_SIZE ? c.size : CONFIG_SIZE;
+    std::string bytes = testkit::config_bytes(cfg);
     if (c.size > CONFIG_SIZE) bytes.append(c.size - CONFIG_SIZE, '\xFF');
     testkit::write_file(dir.at(K_CONFIG_NAME), bytes);
     RUN.CONFIG.SYSNAME.assign("left over");

@@ -119,7 +119,7 @@ struct AreaFacts {
   bool lookup_reaches_end[4] = {false, false, false, false};
 };
 
-// The outcome the spec and the binding decisions give for operation `role`
+// The outcome the program must give for operation `role`
 // failing with host error `err` (0: a short read).
 Expected expected_outcome(const OpRole& role, HostOp op, int err, const AreaFacts& facts);
 
