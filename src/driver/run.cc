@@ -66,7 +66,7 @@ void run_sequence(const std::vector<std::string>& argv) {
   OUTPUT_LINE("");
   build_system_paths();
   uint8_t paths = RUN.SYSTEM_PATHS.NUM;
-  for (RUN.I = 1; RUN.I <= paths && RUN.I != 0; ++RUN.I) DO_DEFS(RUN.SYSTEM_PATHS.NAMES[RUN.I - 1]);
+  for (RUN.I = 1; RUN.I <= paths; ++RUN.I) DO_DEFS(RUN.SYSTEM_PATHS.NAMES[RUN.I - 1]);
   if (RUN.GEN_GLOBAL) OUTPUT_REPORT(RUN.GLOBAL_REPORT, "Global", "", "");
   close_outputs();
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/dos_error.h"
 #include "platform/path_resolver.h"
@@ -38,6 +39,32 @@ int refill(DosFile& f) {
 
 DosFile::~DosFile() {
   if (fd >= 0) host().close(fd);
+}
+
+DosFile::DosFile(DosFile&& other) noexcept
+    : fd(other.fd),
+      host_path(std::move(other.host_path)),
+      buffered_writes(other.buffered_writes),
+      buffer(std::move(other.buffer)),
+      pos(other.pos),
+      len(other.len),
+      offset(other.offset) {
+  other.fd = -1;
+}
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+  if (this != &other) {
+    if (fd >= 0) host().close(fd);
+    fd = other.fd;
+    host_path = std::move(other.host_path);
+    buffered_writes = other.buffered_writes;
+    buffer = std::move(other.buffer);
+    pos = other.pos;
+    len = other.len;
+    offset = other.offset;
+    other.fd = -1;
+  }
+  return *this;
 }
 
 int dos_open_read(const std::string& dos_name, DosFile* f) {

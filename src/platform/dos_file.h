@@ -29,6 +29,9 @@ struct DosFile {
   DosFile() = default;
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
+  // Moving hands the open file over; the target's own file is closed unchecked.
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
   // An open file left behind by a run that ends early is closed unchecked.
   ~DosFile();
   bool is_open() const { return fd >= 0; }
