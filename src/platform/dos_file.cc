@@ -250,6 +250,15 @@ int dos_write_through(DosFile& f, const void* buf, size_t n) {
   return 0;
 }
 
+// The slow half of dos_write_space (inline in the header).
+int dos_write_space_flush(DosFile& f, size_t n, uint8_t** p) {
+  if (!f.buffered_writes || n > kBlock) return kDosAccessDenied;
+  if (int e = flush_writes(f)) return e;
+  *p = f.buffer.get();
+  f.len = n;
+  return 0;
+}
+
 int dos_sync(DosFile& f) {
   if (int e = flush_writes(f)) return e;
   if (int e = host().fsync(f.fd)) return e == EINVAL || e == EROFS ? 0 : dos_error(e, true);

@@ -101,6 +101,18 @@ inline int dos_write(DosFile& f, const void* buf, size_t n) {
   }
   return dos_write_through(f, buf, n);
 }
+// Room for the next n bytes (at most one block) of a file opened buffered:
+// *p points into the pending writes, where the caller puts them, so that a
+// record is encoded where it is written. A full block is written first.
+int dos_write_space_flush(DosFile& f, size_t n, uint8_t** p);
+inline int dos_write_space(DosFile& f, size_t n, uint8_t** p) {
+  if (f.buffered_writes && DosFile::kBlock - f.len >= n) {
+    *p = f.buffer.get() + f.len;
+    f.len += n;
+    return 0;
+  }
+  return dos_write_space_flush(f, n, p);
+}
 // Writes pending bytes and forces them to disk.
 int dos_sync(DosFile& f);
 // Writes pending bytes and closes; the file is closed afterwards even on failure.

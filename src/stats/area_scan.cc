@@ -83,10 +83,13 @@ void build_index(HistoryLookup& h) {
   }
 }
 
-// The counter of the first record in file order named NAME.
-bool look_up(HistoryLookup& h, const FixedText<12>& NAME, INT3* dls) {
+// The counter of the first record in file order with the name held in
+// NAME_FIELD (a directory record's name field: its length byte is cut to 12).
+bool look_up(HistoryLookup& h, const uint8_t* NAME_FIELD, INT3* dls) {
   if (!h.built) build_index(h);
-  if (history_index().find_field(NAME.chars.data(), NAME.len, dls)) return true;
+  const size_t len = NAME_FIELD[0] < 12 ? NAME_FIELD[0] : 12;
+  const char* chars = reinterpret_cast<const char*>(NAME_FIELD + 1);
+  if (history_index().find_field(chars, len, dls)) return true;
   if (h.stop != 0) fatal(h.stop, Site::kHistoryRead);
   if (!h.more) return false;
   // Beyond the index: read on from the first record it does not hold.
@@ -94,7 +97,7 @@ bool look_up(HistoryLookup& h, const FixedText<12>& NAME, INT3* dls) {
   SaveView rec;
   int e = 0;
   while (read_save_record(h.file, &rec, &e)) {
-    if (rec.name() == NAME.view()) {
+    if (rec.name() == std::string_view(chars, len)) {
       *dls = rec.dls();
       return true;
     }
@@ -167,26 +170,32 @@ void DO_DIR(std::string PATH, const std::string& NAME, const std::string& DESC) 
     bool end = false;
     if (int e = dir_at_end(dir, &end)) fatal(e, Site::kDirEndTest);
     if (end) break;
-    if (int e = dir_read_record(dir, &NEW_RECORD)) fatal(e, Site::kDirEntryRead);
-    if (!NEW_RECORD.ACTIVE) continue;
+    // The entry is taken in place; its texts are decoded only when it may
+    // rank, which on a big board is a few entries in a thousand.
+    const uint8_t* rec = nullptr;
+    if (int e = dir_read_view(dir, &rec)) fatal(e, Site::kDirEntryRead);
+    if (rec[dir_offset::ACTIVE] == 0) continue;
+    INT3 TIMES = int3_from_u24(get_u24(rec + dir_offset::TIMES));
 
     if (history) {
       // Saved before the subtraction: the counter as read.
-      SAVE_RECORD LAST_REC;
-      LAST_REC.NAME = NEW_RECORD.NAME;
-      LAST_REC.DLS = NEW_RECORD.TIMES;
-      uint8_t bytes[SAVE_RECORD_SIZE];
-      encode_save_record(LAST_REC, bytes);
-      if (int e = dos_write(successor, bytes, SAVE_RECORD_SIZE)) fatal(e, Site::kSuccessorWrite);
+      uint8_t* out = nullptr;
+      if (int e = dos_write_space(successor, SAVE_RECORD_SIZE, &out)) fatal(e, Site::kSuccessorWrite);
+      put_save_record(rec + dir_offset::NAME, TIMES, out);
       INT3 saved;
-      if (!NO_LAST && look_up(last, NEW_RECORD.NAME, &saved)) SUB_INT3(NEW_RECORD.TIMES, saved);
+      if (!NO_LAST && look_up(last, rec + dir_offset::NAME, &saved)) SUB_INT3(TIMES, saved);
     }
 
-    if (RUN.GEN_GLOBAL) {
+    const bool to_global = RUN.GEN_GLOBAL && may_rank(RUN.GLOBAL_REPORT, RUN.COUNT, TIMES);
+    const bool to_local = !RUN.GLOBAL && may_rank(LOCAL_REPORT, RUN.COUNT, TIMES);
+    if (!to_global && !to_local) continue;
+    decode_dir_entry(rec, &NEW_RECORD);
+    NEW_RECORD.TIMES = TIMES;
+    if (to_global) {
       ADD_TO_REPORT(RUN.GLOBAL_REPORT, NEW_RECORD.NAME.view(), NEW_RECORD.DESCRIP.view(),
                     NEW_RECORD.TIMES, NEW_RECORD.OFFLINE, NEW_RECORD.DATE, NEW_RECORD.LEN);
     }
-    if (!RUN.GLOBAL) {
+    if (to_local) {
       ADD_TO_REPORT(LOCAL_REPORT, NEW_RECORD.NAME.view(), NEW_RECORD.DESCRIP.view(),
                     NEW_RECORD.TIMES, NEW_RECORD.OFFLINE, NEW_RECORD.DATE, NEW_RECORD.LEN);
     }

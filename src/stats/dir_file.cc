@@ -71,10 +71,14 @@ int dir_open(DirReader& r, const std::string& dos_name) { return dos_open_read(d
 
 int dir_read_record(DirReader& r, DIR_TYPE* rec) {
   const uint8_t* p = nullptr;
-  if (int e = dos_read_view(r.file, DIR_RECORD_SIZE, &p)) return e;
-  // The fields the system uses, decoded in place; the others (the header
-  // layout, ID, the tree links, PWTYPE and EXTRA) are read with the record
-  // and left as they were.
+  if (int e = dir_read_view(r, &p)) return e;
+  decode_dir_entry(p, rec);
+  return 0;
+}
+
+// The fields the system uses, decoded in place; the others (the header
+// layout, ID, the tree links, PWTYPE and EXTRA) are left as they were.
+void decode_dir_entry(const uint8_t* p, DIR_TYPE* rec) {
   namespace o = dir_offset;
   rec->ACTIVE = p[o::ACTIVE] != 0;
   take_text(rec->NAME, p + o::NAME);
@@ -83,10 +87,7 @@ int dir_read_record(DirReader& r, DIR_TYPE* rec) {
   rec->DATE = get_date(p + o::DATE);
   rec->TIMES = int3_from_u24(get_u24(p + o::TIMES));
   rec->OFFLINE = p[o::OFFLINE] != 0;
-  return 0;
 }
-
-int dir_at_end(DirReader& r, bool* end) { return dos_eof(r.file, end); }
 
 int dir_close(DirReader& r) { return dos_close(r.file); }
 

@@ -4,8 +4,10 @@
 #define ZORVANE_STATS_HISTORY_H_
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "driver/records.h"
 #include "stats/counters.h"
@@ -45,6 +47,33 @@ inline constexpr auto kNameHighMask = [] {
 
 SAVE_RECORD decode_save_record(const uint8_t* rec);
 void encode_save_record(const SAVE_RECORD& r, uint8_t* rec);
+
+// Encodes a record straight from a name field as another file holds it (a
+// length byte, which is cut to 12, then 12 character bytes; 3 more bytes
+// after the field must be readable) and a counter. The bytes beyond the
+// name are zero. Inline: the successor gets a record for every entry.
+inline void put_save_record(const uint8_t* name_field, INT3 dls, uint8_t* rec) {
+  const uint8_t len = name_field[0] < 12 ? name_field[0] : 12;
+  const uint32_t count = static_cast<uint32_t>(INT3_TO_LONGINT(dls));
+  if constexpr (std::endian::native == std::endian::little) {
+    // Two words, written once each: the length and characters 1 to 7, then
+    // characters 8 to 12 and the counter.
+    uint64_t w0 = 0;
+    uint64_t w1 = 0;
+    std::memcpy(&w0, name_field, 8);
+    std::memcpy(&w1, name_field + 8, 8);
+    w0 = (w0 & (kNameLowMask[len] << 8)) | len;
+    w1 = (w1 & ((kNameLowMask[len] >> 56) | (uint64_t{kNameHighMask[len]} << 8))) | (uint64_t{count} << 40);
+    std::memcpy(rec, &w0, 8);
+    std::memcpy(rec + 8, &w1, 8);
+  } else {
+    rec[save_offset::NAME] = len;
+    for (size_t i = 0; i < 12; ++i) rec[save_offset::NAME + 1 + i] = i < len ? name_field[1 + i] : 0;
+    rec[save_offset::DLS] = static_cast<uint8_t>(count);
+    rec[save_offset::DLS + 1] = static_cast<uint8_t>(count >> 8);
+    rec[save_offset::DLS + 2] = static_cast<uint8_t>(count >> 16);
+  }
+}
 
 }  // namespace zorvane
 

@@ -28,13 +28,7 @@ namespace {
 
 void ADD_TO_REPORT(REPORT_TYPE& REPORT, std::string_view NAME, std::string_view DESC, INT3 DLS,
                    bool OFFLINE, DATEREC DATE, uint16_t LEN) {
-  if (INT3_TO_LONGINT(DLS) == 0) return;
-  // A full table whose last entry is not beaten takes nothing: the common
-  // case on a big board, decided with one comparison instead of COUNT.
-  if (REPORT.NUM == RUN.COUNT && REPORT.NUM > 0 &&
-      !COMPARE_INT3(DLS, K_GREATER, REPORT.NAMES[REPORT.NUM - 1].DLS)) {
-    return;
-  }
+  if (!may_rank(REPORT, RUN.COUNT, DLS)) return;
   place_in_report(REPORT, NAME, DESC, DLS, OFFLINE, DATE, LEN);
 }
 

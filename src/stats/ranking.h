@@ -29,6 +29,17 @@ struct REPORT_TYPE {
   std::array<REPORT_ENTRY, K_ENTRY_MAX> NAMES;
 };
 
+// False when a table keeping COUNT entries would not take a file of DLS
+// downloads: a count of 0, or a full table whose last entry it does not
+// beat (the common case on a big board, one comparison instead of COUNT).
+// ADD_TO_REPORT makes this test first; the scan makes it before it decodes
+// an entry's texts.
+inline bool may_rank(const REPORT_TYPE& REPORT, uint8_t COUNT, INT3 DLS) {
+  if (INT3_TO_LONGINT(DLS) == 0) return false;
+  return !(REPORT.NUM == COUNT && REPORT.NUM > 0 &&
+           !COMPARE_INT3(DLS, K_GREATER, REPORT.NAMES[REPORT.NUM - 1].DLS));
+}
+
 // Offers one file to a table that keeps the run's COUNT entries.
 void ADD_TO_REPORT(REPORT_TYPE& REPORT, std::string_view NAME, std::string_view DESC, INT3 DLS,
                    bool OFFLINE, DATEREC DATE, uint16_t LEN);

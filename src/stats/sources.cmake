@@ -10,6 +10,7 @@ list(APPEND ZORVANE_TEST_SOURCES
   src/stats/counters_test.cc
   src/stats/ranking_test.cc
   src/stats/history_index_test.cc
+  src/stats/history_test.cc
   src/stats/area_scan_test.cc
   src/stats/dir_file_test.cc
 )
