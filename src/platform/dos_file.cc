@@ -189,6 +189,22 @@ int dos_read_view_refill(DosFile& f, size_t n, const uint8_t** p) {
   return 0;
 }
 
+int dos_read_units(DosFile& f, size_t unit, const uint8_t** p, size_t* n) {
+  *n = 0;
+  bool eof = false;
+  if (int e = dos_eof(f, &eof)) return e;
+  if (eof) return 0;
+  if (f.len - f.pos < unit) {
+    // A unit runs past the buffer: take it whole, then the others behind it.
+    if (int e = dos_read_view_refill(f, unit, p)) return e;
+    f.pos = 0;
+  }
+  *p = f.buffer.get() + f.pos;
+  *n = (f.len - f.pos) / unit * unit;
+  f.pos += *n;
+  return 0;
+}
+
 int dos_peek(DosFile& f, uint8_t* byte, bool* have) {
   if (f.pos == f.len) {
     if (int e = refill(f)) return e;

@@ -64,6 +64,11 @@ inline int dos_read_view(DosFile& f, size_t n, const uint8_t** p) {
   }
   return dos_read_view_refill(f, n, p);
 }
+// Takes in place as many whole units of `unit` bytes (at most 64 KiB) as
+// one block holds: *p points at *n bytes, a multiple of `unit`, valid until
+// the next operation on the file. *n is 0 at the end of the file; a part of
+// a unit before the end is 100.
+int dos_read_units(DosFile& f, size_t unit, const uint8_t** p, size_t* n);
 // Reads up to n bytes; *got is less than n only at the end of the file.
 int dos_read_some_refill(DosFile& f, void* buf, size_t n, size_t* got);
 inline int dos_read_some(DosFile& f, void* buf, size_t n, size_t* got) {

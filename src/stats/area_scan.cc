@@ -70,16 +70,20 @@ void build_index(HistoryLookup& h) {
   if (int e = dos_size(h.file, &size)) fatal(e, Site::kHistorySize);
   index.clear(static_cast<size_t>(size / SAVE_RECORD_SIZE));
   if (int e = dos_seek(h.file, 0)) fatal(e, Site::kHistoryRewind);
-  SaveView rec;
+  // The records are indexed a block at a time, in place.
   for (;;) {
-    if (index.full()) {
+    const uint8_t* recs = nullptr;
+    size_t bytes = 0;
+    // A failure is kept, not raised: the lookups that reach this record fail.
+    h.stop = dos_read_units(h.file, SAVE_RECORD_SIZE, &recs, &bytes);
+    if (h.stop != 0 || bytes == 0) return;
+    const size_t count = bytes / SAVE_RECORD_SIZE;
+    const size_t taken = index.add_records(recs, count);
+    h.indexed += taken;
+    if (taken < count || index.full()) {
       h.more = true;
       return;
     }
-    // A failure is kept, not raised: the lookups that reach this record fail.
-    if (!read_save_record(h.file, &rec, &h.stop)) return;
-    index.add_field(rec.chars(), rec.len(), rec.dls());
-    ++h.indexed;
   }
 }
 
@@ -87,9 +91,7 @@ void build_index(HistoryLookup& h) {
 // NAME_FIELD (a directory record's name field: its length byte is cut to 12).
 bool look_up(HistoryLookup& h, const uint8_t* NAME_FIELD, INT3* dls) {
   if (!h.built) build_index(h);
-  const size_t len = NAME_FIELD[0] < 12 ? NAME_FIELD[0] : 12;
-  const char* chars = reinterpret_cast<const char*>(NAME_FIELD + 1);
-  if (history_index().find_field(chars, len, dls)) return true;
+  if (history_index().find_field(NAME_FIELD, dls)) return true;
   if (h.stop != 0) fatal(h.stop, Site::kHistoryRead);
   if (!h.more) return false;
   // Beyond the index: read on from the first record it does not hold.
@@ -97,7 +99,8 @@ bool look_up(HistoryLookup& h, const uint8_t* NAME_FIELD, INT3* dls) {
   SaveView rec;
   int e = 0;
   while (read_save_record(h.file, &rec, &e)) {
-    if (rec.name() == std::string_view(chars, len)) {
+    const size_t len = NAME_FIELD[0] < 12 ? NAME_FIELD[0] : 12;
+    if (rec.name() == std::string_view(reinterpret_cast<const char*>(NAME_FIELD + 1), len)) {
       *dls = rec.dls();
       return true;
     }

@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstring>
 
-#include "driver/bytes.h"
 #include "stats/history.h"
 
 namespace zorvane {
@@ -13,43 +12,40 @@ constexpr size_t kMinTable = 16;
 // Names tried after the last one found before the table: enough to pass
 // over the records of a few files since removed.
 constexpr size_t kLookAhead = 4;
+// Records whose slots are worked out (and fetched into the cache) before
+// they are placed: a table bigger than the cache is then waited on once
+// per batch rather than once per record.
+constexpr size_t kBatch = 16;
+
+uint64_t load_le64(const uint8_t* p) {
+  uint64_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, 8);
+  } else {
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  }
+  return v;
+}
 
 }  // namespace
 
-HistoryIndex::Key HistoryIndex::make_key(const char* chars, size_t len) {
-  const auto* p = reinterpret_cast<const uint8_t*>(chars);
-  if (len > 12) len = 12;
-  uint64_t low = 0;
-  uint32_t high = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    // The same little-endian words, in two loads (the loop below is not
-    // always merged into one).
-    std::memcpy(&low, p, 8);
-    std::memcpy(&high, p + 8, 4);
-  } else {
-    for (int i = 7; i >= 0; --i) low = (low << 8) | p[i];
-    high = static_cast<uint32_t>(p[8]) | (static_cast<uint32_t>(p[9]) << 8) |
-           (static_cast<uint32_t>(p[10]) << 16) | (static_cast<uint32_t>(p[11]) << 24);
-  }
+HistoryIndex::Key HistoryIndex::key_of(const uint8_t* field) {
+  const size_t len = field[0] < 12 ? field[0] : 12;
   // The bytes beyond the length carry no meaning: masked off by table, as
   // branches on a length that varies from name to name are mispredicted.
-  low &= kNameLowMask[len];
-  high &= kNameHighMask[len];
-  return Key{low, high, static_cast<uint8_t>(len)};
+  uint64_t w0 = (load_le64(field) & (kNameLowMask[len] << 8)) | len;
+  uint64_t w1 = load_le64(field + 8) & ((kNameLowMask[len] >> 56) | (uint64_t{kNameHighMask[len]} << 8));
+  return Key{w0, w1};
 }
 
-uint64_t HistoryIndex::hash(const Key& key) {
-  // Every key bit reaches the low bits that pick the slot (a 64-bit finaliser).
-  uint64_t h = key.low ^ ((key.high | (uint64_t{key.len} << 32)) * 0x9E3779B97F4A7C15ULL);
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDULL;
-  h ^= h >> 33;
-  h *= 0xC4CEB9FE1A85EC53ULL;
-  return h ^ (h >> 33);
+uint64_t HistoryIndex::hash(Key key) {
+  // Every key bit reaches the low bits that pick the slot.
+  uint64_t h = (key.w0 ^ (key.w1 * 0x9E3779B97F4A7C15ULL)) * 0xD6E8FEB86659FD93ULL;
+  return h ^ (h >> 32);
 }
 
-size_t HistoryIndex::slot_of(const Key& key) const {
-  size_t s = static_cast<size_t>(hash(key)) & mask_;
+size_t HistoryIndex::slot_of(Key key, uint64_t h) const {
+  size_t s = static_cast<size_t>(h) & mask_;
   while (table_[s] != 0 && !names_[table_[s] - 1].is(key)) s = (s + 1) & mask_;
   return s;
 }
@@ -58,6 +54,18 @@ void HistoryIndex::empty_table(size_t size) {
   if (table_.size() < size) table_.resize(size);
   std::memset(table_.data(), 0, size * sizeof(uint32_t));
   mask_ = size - 1;
+}
+
+void HistoryIndex::make_room(size_t names) {
+  if (names * 2 <= mask_ + 1) return;
+  size_t size = mask_ + 1;
+  while (names * 2 > size) size *= 2;
+  // Place every name again in the bigger table.
+  empty_table(size);
+  for (size_t i = 0; i < used_; ++i) {
+    Key k{names_[i].w0, names_[i].w1 & kCharsMask};
+    table_[slot_of(k, hash(k))] = static_cast<uint32_t>(i + 1);
+  }
 }
 
 void HistoryIndex::clear(size_t expected) {
@@ -71,48 +79,68 @@ void HistoryIndex::clear(size_t expected) {
   empty_table(size);
 }
 
-// A name of fewer than 12 characters is copied into a whole field first.
-bool HistoryIndex::add(std::string_view name, INT3 dls) {
-  char field[12] = {};
+void HistoryIndex::insert(Key key, uint64_t h, uint32_t dls) {
+  size_t s = slot_of(key, h);
+  if (table_[s] != 0) return;  // a later record of a name already indexed
+  if (used_ == names_.size()) names_.resize(names_.size() < kMinTable ? kMinTable : names_.size() * 2);
+  names_[used_] = Name{key.w0, key.w1 | (uint64_t{dls & 0xFFFFFF} << 40)};
+  table_[s] = static_cast<uint32_t>(++used_);
+}
+
+size_t HistoryIndex::add_records(const uint8_t* records, size_t count) {
+  if (table_.empty()) clear();
+  const size_t room = cap_ > records_ ? cap_ - records_ : 0;
+  if (count > room) count = room;
+  Key keys[kBatch];
+  uint64_t hashes[kBatch];
+  for (size_t at = 0; at < count; at += kBatch) {
+    const size_t n = count - at < kBatch ? count - at : kBatch;
+    make_room(used_ + n);
+    const uint8_t* rec = records + at * SAVE_RECORD_SIZE;
+    for (size_t i = 0; i < n; ++i) {
+      keys[i] = key_of(rec + i * SAVE_RECORD_SIZE + save_offset::NAME);
+      hashes[i] = hash(keys[i]);
+      __builtin_prefetch(&table_[static_cast<size_t>(hashes[i]) & mask_]);
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t* dls = rec + i * SAVE_RECORD_SIZE + save_offset::DLS;
+      insert(keys[i], hashes[i], static_cast<uint32_t>(dls[0] | (dls[1] << 8) | (dls[2] << 16)));
+    }
+  }
+  records_ += count;
+  return count;
+}
+
+namespace {
+
+// A record of the history file for a name given as text, cut to 12 characters.
+void record_of(std::string_view name, INT3 dls, uint8_t* rec) {
+  uint8_t field[SAVE_RECORD_SIZE] = {};
   size_t len = name.size() < 12 ? name.size() : 12;
-  if (len > 0) std::memcpy(field, name.data(), len);
-  return add_field(field, len, dls);
+  field[0] = static_cast<uint8_t>(len);
+  if (len > 0) std::memcpy(field + 1, name.data(), len);
+  put_save_record(field, dls, rec);
+}
+
+}  // namespace
+
+bool HistoryIndex::add(std::string_view name, INT3 dls) {
+  uint8_t rec[SAVE_RECORD_SIZE];
+  record_of(name, dls, rec);
+  return add_records(rec, 1) == 1;
 }
 
 bool HistoryIndex::find(std::string_view name, INT3* dls) {
-  char field[12] = {};
-  size_t len = name.size() < 12 ? name.size() : 12;
-  if (len > 0) std::memcpy(field, name.data(), len);
-  return find_field(field, len, dls);
+  uint8_t rec[SAVE_RECORD_SIZE];
+  record_of(name, INT3{}, rec);
+  return find_field(rec + save_offset::NAME, dls);
 }
 
-bool HistoryIndex::add_field(const char* chars, size_t len, INT3 dls) {
-  if (full()) return false;
-  if (table_.empty()) clear();
-  ++records_;
-  Key key = make_key(chars, len);
-  size_t s = slot_of(key);
-  if (table_[s] != 0) return true;  // a later record of a name already indexed
-  if (used_ == names_.size()) names_.resize(names_.size() < kMinTable ? kMinTable : names_.size() * 2);
-  Name& n = names_[used_];
-  n.low = key.low;
-  n.high = key.high;
-  n.len = key.len;
-  put_u24(n.dls, static_cast<uint32_t>(INT3_TO_LONGINT(dls)));
-  table_[s] = static_cast<uint32_t>(++used_);
-  // Keep the table at most half full: double it and place every name again.
-  if (used_ * 2 > mask_ + 1) {
-    empty_table((mask_ + 1) * 2);
-    for (size_t i = 0; i < used_; ++i) table_[slot_of(names_[i].key())] = static_cast<uint32_t>(i + 1);
-  }
-  return true;
-}
-
-bool HistoryIndex::find_field(const char* chars, size_t len, INT3* dls) {
+bool HistoryIndex::find_field(const uint8_t* name_field, INT3* dls) {
   if (used_ == 0) return false;
-  Key key = make_key(chars, len);
+  const Key key = key_of(name_field);
   size_t at = used_;
-  size_t end = next_ + kLookAhead < used_ ? next_ + kLookAhead : used_;
+  const size_t end = next_ + kLookAhead < used_ ? next_ + kLookAhead : used_;
   for (size_t i = next_; i < end; ++i) {
     if (names_[i].is(key)) {
       at = i;
@@ -120,12 +148,12 @@ bool HistoryIndex::find_field(const char* chars, size_t len, INT3* dls) {
     }
   }
   if (at == used_) {
-    size_t s = slot_of(key);
+    size_t s = slot_of(key, hash(key));
     if (table_[s] == 0) return false;
     at = table_[s] - 1;
   }
   next_ = at + 1;
-  *dls = int3_from_u24(get_u24(names_[at].dls));
+  *dls = int3_from_u24(static_cast<uint32_t>(names_[at].w1 >> 40));
   return true;
 }
 

@@ -26,48 +26,55 @@ class HistoryIndex {
   // Forgets every name; the storage stays. `expected` records (a hint, from
   // the file's size) size the table so that it need not grow.
   void clear(size_t expected = 0);
-  // Offers the next record in file order. A name already present keeps its
-  // first counter. False when the index holds `cap` records already (the
-  // record is not taken).
+  // Offers the next `count` records of the history file in file order, as
+  // the file holds them (SAVE_RECORD_SIZE bytes each). A name already
+  // present keeps its first counter. Returns how many were taken: fewer
+  // than `count` once the index holds `cap` records.
+  size_t add_records(const uint8_t* records, size_t count);
+  // Offers one record by its name (at most 12 characters count). False when
+  // the index is full (the record is not taken).
   bool add(std::string_view name, INT3 dls);
-  // The same for a name held in a field of 12 character bytes of which the
-  // first `len` count (a record's NAME): no copy of the name is made.
-  bool add_field(const char* chars, size_t len, INT3 dls);
   // The counter of the first record with exactly this name (at most 12
-  // characters count, as the history file stores them). Files are usually
-  // looked up in the order of the history file, so the few names after the
-  // last one found are tried before the table.
+  // characters count, as the history file stores them).
   bool find(std::string_view name, INT3* dls);
-  bool find_field(const char* chars, size_t len, INT3* dls);
+  // The same for a name held in a record's name field: a length byte (cut
+  // to 12) and 12 character bytes, of which only the named ones count; 3
+  // more bytes after the field must be readable. No copy of the name is
+  // made. Files are usually looked up in the order of the history file, so
+  // the few names after the last one found are tried before the table.
+  bool find_field(const uint8_t* name_field, INT3* dls);
   // Records offered and taken (duplicates included).
   size_t records() const { return records_; }
   bool full() const { return records_ >= cap_; }
 
  private:
-  // A name as two words: characters 1 to 8 and 9 to 12, little-endian,
-  // zero beyond its length; and the length.
+  // A name as a record's first 13 bytes read as two little-endian words:
+  // the length and characters 1 to 7; characters 8 to 12. Bytes beyond the
+  // length are zero.
   struct Key {
-    uint64_t low = 0;
-    uint32_t high = 0;
-    uint8_t len = 0;
+    uint64_t w0;
+    uint64_t w1;
   };
-  // A name held, with its first counter: 16 bytes.
+  // A name held, with its first counter, laid out as a history record:
+  // the key's words, the counter in the top three bytes of the second.
   struct Name {
-    uint64_t low;
-    uint32_t high;
-    uint8_t len;
-    uint8_t dls[3];
-    bool is(const Key& k) const { return low == k.low && high == k.high && len == k.len; }
-    Key key() const { return Key{low, high, len}; }
+    uint64_t w0;
+    uint64_t w1;
+    bool is(Key k) const { return w0 == k.w0 && ((w1 ^ k.w1) & kCharsMask) == 0; }
   };
   static_assert(sizeof(Name) == 16);
+  static constexpr uint64_t kCharsMask = 0xFF'FFFF'FFFFULL;  // the 5 character bytes of w1
 
-  static Key make_key(const char* chars, size_t len);
-  static uint64_t hash(const Key& key);
+  static Key key_of(const uint8_t* name_field);
+  static uint64_t hash(Key key);
   // The slot of table_ holding `key`, or the free slot where it belongs.
-  size_t slot_of(const Key& key) const;
+  size_t slot_of(Key key, uint64_t h) const;
+  // Takes one record whose key and hash are known.
+  void insert(Key key, uint64_t h, uint32_t dls);
   // An empty table of at least `size` slots (a power of two).
   void empty_table(size_t size);
+  // Doubles the table until `names` names keep it at most half full.
+  void make_room(size_t names);
 
   size_t cap_;
   size_t records_ = 0;

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "driver/bytes.h"
 
 namespace zorvane {
 namespace {
@@ -44,11 +48,18 @@ TEST(HistoryIndex, BytesBeyondTheLengthOfAFieldDoNotCount) {
   for (size_t len = 0; len <= 12; ++len) {
     HistoryIndex index;
     index.clear();
-    index.add_field(stored, len, n(static_cast<uint32_t>(len) + 1));
-    char looked[12];
-    for (size_t i = 0; i < 12; ++i) looked[i] = i < len ? stored[i] : '#';
+    // A record whose field holds bytes beyond the name, and a lookup field
+    // with other bytes beyond it, read from a directory record.
+    uint8_t record[16];
+    record[0] = static_cast<uint8_t>(len);
+    std::memcpy(record + 1, stored, 12);
+    put_u24(record + 13, static_cast<uint32_t>(len) + 1);
+    index.add_records(record, 1);
+    uint8_t looked[16];
+    looked[0] = static_cast<uint8_t>(len);
+    for (size_t i = 0; i < 15; ++i) looked[1 + i] = i < len ? static_cast<uint8_t>(stored[i]) : '#';
     INT3 dls;
-    ASSERT_TRUE(index.find_field(looked, len, &dls)) << len;
+    ASSERT_TRUE(index.find_field(looked, &dls)) << len;
     EXPECT_EQ(INT3_TO_LONGINT(dls), static_cast<int32_t>(len) + 1);
     EXPECT_EQ(find_or(index, std::string_view(stored, len), 99), len + 1);
     if (len > 0) {
@@ -66,6 +77,14 @@ TEST(HistoryIndex, NamesLongerThanTwelveCompareByTheirFirstTwelve) {
   index.add("ABCDEFGHIJKLMNOP", n(7));
   EXPECT_EQ(find_or(index, "ABCDEFGHIJKL", 99), 7u);
   EXPECT_EQ(find_or(index, "ABCDEFGHIJK", 99), 99u);
+  // A damaged length byte above 12 counts as 12, in a record and in a lookup.
+  uint8_t record[16] = {200, 'X', 'X', 'X', 'X', 'X', 'X', 'X', 'X', 'X', 'X', 'X', 'Y', 9, 0, 0};
+  index.add_records(record, 1);
+  record[0] = 13;
+  INT3 dls;
+  ASSERT_TRUE(index.find_field(record, &dls));
+  EXPECT_EQ(INT3_TO_LONGINT(dls), 9);
+  EXPECT_EQ(find_or(index, "XXXXXXXXXXXY", 99), 9u);
 }
 
 TEST(HistoryIndex, ManyNamesSurviveGrowthAndClearForgetsThem) {
@@ -107,6 +126,26 @@ TEST(HistoryIndex, LookupsInAnyOrderGiveTheFirstRecord) {
       EXPECT_EQ(find_or(index, "Z", 99), 99u);
     }
   }
+}
+
+// Records offered many at once, as a block of the file: the table grows
+// between batches, duplicates within a batch and across batches lose.
+TEST(HistoryIndex, ABlockOfRecordsIndexesLikeRecordsOneByOne) {
+  std::vector<uint8_t> block;
+  for (uint32_t i = 0; i < 5000; ++i) {
+    std::string name = "N" + std::to_string(i % 3000);  // 2,000 later duplicates
+    uint8_t rec[16] = {};
+    rec[0] = static_cast<uint8_t>(name.size());
+    std::memcpy(rec + 1, name.data(), name.size());
+    put_u24(rec + 13, i + 1);
+    block.insert(block.end(), rec, rec + 16);
+  }
+  HistoryIndex index(4000);
+  index.clear();  // no size hint: the table grows
+  EXPECT_EQ(index.add_records(block.data(), 5000), 4000u);
+  EXPECT_TRUE(index.full());
+  for (uint32_t i = 0; i < 3000; ++i) EXPECT_EQ(find_or(index, "N" + std::to_string(i), 0), i + 1) << i;
+  EXPECT_EQ(find_or(index, "N3000", 99), 99u);
 }
 
 TEST(HistoryIndex, StopsTakingRecordsAtItsCap) {
