@@ -89,5 +89,70 @@ TEST_F(Routing, FailedWriteIsFatal) {
   }
 }
 
+// A report's lines reach the screen and the file at its end, one write each;
+// the printer still gets each line as it comes. A held screen write that
+// fails is the screen's fatal error, and nothing is written twice.
+TEST_F(Routing, HeldReportLinesGoOutAtTheEndOneWriteEach) {
+  FaultHost fh(real_host());
+  fh.capture_stdout = true;
+  fh.env = {{"ZORVANE_PRINTER", dir.at("lpt1")}};
+  ScopedHost scope(&fh);
+  ASSERT_EQ(dos_create(dir.at("report.txt"), &RUN.OUT_FILE), 0);
+  printer_open(RUN.LST);
+  RUN.OUTDEV = K_PRINTER | K_FILE;
+  size_t base = fh.log().size();
+  hold_report_output();
+  OUTPUT_LINE("\\RDone");
+  OUTPUT_LINE("two");
+  EXPECT_EQ(fh.captured, "");
+  EXPECT_EQ(testkit::read_file(dir.at("lpt1")), "\\RDone\r\ntwo\r\n");
+  release_report_output();
+  EXPECT_EQ(fh.captured, "one\r\ntwo\r\n");
+  EXPECT_EQ(testkit::read_file(dir.at("report.txt")), "one\r\ntwo\r\n");
+  size_t stdout_writes = 0, file_writes = 0;
+  for (size_t i = base; i < fh.log().size(); ++i) {
+    stdout_writes += fh.log()[i] == HostOp::kStdoutWrite;
+    file_writes += fh.log()[i] == HostOp::kWrite;
+  }
+  EXPECT_EQ(stdout_writes, 1u);
+  EXPECT_EQ(file_writes, 3u);  // the printer's two lines and the file's one write
+  ASSERT_EQ(printer_close(RUN.LST), 0);
+  RUN.OUTDEV = K_FILE;
+
+  hold_report_output();
+  OUTPUT_LINE("three");
+  fh.fail_at(fh.log().size() + 1, ENOSPC);
+  try {
+    release_report_output();
+    FAIL() << "no fatal end";
+  } catch (const RunEnd& e) {
+    EXPECT_EQ(fatal_line(e.error_number, e.site), "Runtime error 101 at 0301:0001.");
+  }
+  release_report_output_unchecked();
+  EXPECT_EQ(fh.captured, "one\r\ntwo\r\n");  // "three" failed and is not written again
+  ASSERT_EQ(dos_close(RUN.OUT_FILE), 0);
+  EXPECT_EQ(testkit::read_file(dir.at("report.txt")), "one\r\ntwo\r\n");
+}
+
+// A run that ends in the middle of a report (here the printer fails) still
+// shows the report's lines before the failure on the screen and in the file.
+TEST_F(Routing, AnEndInTheMiddleOfAReportKeepsTheLinesBeforeIt) {
+  FaultHost fh(real_host());
+  fh.capture_stdout = true;
+  fh.env = {{"ZORVANE_PRINTER", dir.at("no-such-dir/lpt1")}};
+  ScopedHost scope(&fh);
+  ASSERT_EQ(dos_create(dir.at("report.txt"), &RUN.OUT_FILE), 0);
+  printer_open(RUN.LST);
+  hold_report_output();
+  RUN.OUTDEV = K_FILE;
+  OUTPUT_LINE("before");
+  RUN.OUTDEV = K_FILE | K_PRINTER;
+  EXPECT_THROW(OUTPUT_LINE("failing"), RunEnd);
+  release_report_output_unchecked();
+  ASSERT_EQ(dos_close(RUN.OUT_FILE), 0);
+  EXPECT_EQ(fh.captured, "before\r\nfailing\r\n");
+  EXPECT_EQ(testkit::read_file(dir.at("report.txt")), "before\r\nfailing\r\n");
+}
+
 }  // namespace
 }  // namespace zorvane
