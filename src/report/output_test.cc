@@ -34,16 +34,26 @@ TEST(Output, CenterAndPad) {
   EXPECT_EQ(t, std::string(20, 'y'));
 }
 
+// Routing over a host that captures the screen; the printer is a file.
 class Routing : public ::testing::Test {
  protected:
-  void SetUp() override { reset_run_state(); }
+  void SetUp() override {
+    reset_run_state();
+    fh.capture_stdout = true;
+    fh.env = {{"ZORVANE_PRINTER", dir.at("lpt1")}};
+  }
   void TearDown() override { reset_run_state(); }
+  // The report file (report.txt) and the printer as destinations too.
+  void open_file_and_printer() {
+    ASSERT_EQ(dos_create(dir.at("report.txt"), &RUN.OUT_FILE), 0);
+    printer_open(RUN.LST);
+    RUN.OUTDEV = K_PRINTER | K_FILE;
+  }
   testkit::TempDir dir;
+  FaultHost fh{real_host()};
 };
 
 TEST_F(Routing, ScreenOnlyWithoutCodes) {
-  FaultHost fh(real_host());
-  fh.capture_stdout = true;
   ScopedHost scope(&fh);
   OUTPUT_LINE("\\WHhello\\NO");
   EXPECT_EQ(fh.captured, "hello\r\n");
@@ -53,13 +63,8 @@ TEST_F(Routing, ScreenOnlyWithoutCodes) {
 }
 
 TEST_F(Routing, ScreenFileAndPrinterInThatOrder) {
-  FaultHost fh(real_host());
-  fh.capture_stdout = true;
-  fh.env = {{"ZORVANE_PRINTER", dir.at("lpt1")}};
   ScopedHost scope(&fh);
-  ASSERT_EQ(dos_create(dir.at("report.txt"), &RUN.OUT_FILE), 0);
-  printer_open(RUN.LST);
-  RUN.OUTDEV = K_PRINTER | K_FILE;
+  open_file_and_printer();
   size_t base = fh.log().size();
   OUTPUT_LINE("\\RDtop\\NO");
   EXPECT_EQ(fh.captured, "top\r\n");
@@ -76,8 +81,6 @@ TEST_F(Routing, ScreenFileAndPrinterInThatOrder) {
 }
 
 TEST_F(Routing, FailedWriteIsFatal) {
-  FaultHost fh(real_host());
-  fh.capture_stdout = true;
   fh.fail_at(1, ENOSPC);
   ScopedHost scope(&fh);
   try {
@@ -93,13 +96,8 @@ TEST_F(Routing, FailedWriteIsFatal) {
 // the printer still gets each line as it comes. A held screen write that
 // fails is the screen's fatal error, and nothing is written twice.
 TEST_F(Routing, HeldReportLinesGoOutAtTheEndOneWriteEach) {
-  FaultHost fh(real_host());
-  fh.capture_stdout = true;
-  fh.env = {{"ZORVANE_PRINTER", dir.at("lpt1")}};
   ScopedHost scope(&fh);
-  ASSERT_EQ(dos_create(dir.at("report.txt"), &RUN.OUT_FILE), 0);
-  printer_open(RUN.LST);
-  RUN.OUTDEV = K_PRINTER | K_FILE;
+  open_file_and_printer();
   size_t base = fh.log().size();
   hold_report_output();
   OUTPUT_LINE("\\RDone");
@@ -137,8 +135,6 @@ TEST_F(Routing, HeldReportLinesGoOutAtTheEndOneWriteEach) {
 // A run that ends in the middle of a report (here the printer fails) still
 // shows the report's lines before the failure on the screen and in the file.
 TEST_F(Routing, AnEndInTheMiddleOfAReportKeepsTheLinesBeforeIt) {
-  FaultHost fh(real_host());
-  fh.capture_stdout = true;
   fh.env = {{"ZORVANE_PRINTER", dir.at("no-such-dir/lpt1")}};
   ScopedHost scope(&fh);
   ASSERT_EQ(dos_create(dir.at("report.txt"), &RUN.OUT_FILE), 0);
