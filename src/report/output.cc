@@ -57,13 +57,15 @@ void hold_report_output() { RUN.HOLD_OUTPUT = true; }
 
 void release_report_output() {
   RUN.HOLD_OUTPUT = false;
-  // Taken out first: what failed to go out is not written again at the end.
+  // Each is taken out before it is written, so that what failed to go out
+  // is not written again at the end; the file's lines stay held while the
+  // screen's are written, and a failed screen still leaves them to the end.
   std::string screen, file;
   screen.swap(RUN.HELD_SCREEN);
-  file.swap(RUN.HELD_FILE);
   if (!screen.empty()) {
     if (int e = screen_write(screen)) fatal(e, Site::kScreenWrite);
   }
+  file.swap(RUN.HELD_FILE);
   if (!file.empty()) {
     if (int e = dos_write(RUN.OUT_FILE, file.data(), file.size())) fatal(e, Site::kFileWrite);
   }

@@ -129,7 +129,8 @@ TEST_F(Routing, HeldReportLinesGoOutAtTheEndOneWriteEach) {
   release_report_output_unchecked();
   EXPECT_EQ(fh.captured, "one\r\ntwo\r\n");  // "three" failed and is not written again
   ASSERT_EQ(dos_close(RUN.OUT_FILE), 0);
-  EXPECT_EQ(testkit::read_file(dir.at("report.txt")), "one\r\ntwo\r\n");
+  // The file's line was still held when the screen failed: it reaches the file at the end.
+  EXPECT_EQ(testkit::read_file(dir.at("report.txt")), "one\r\ntwo\r\nthree\r\n");
 }
 
 // A run that ends in the middle of a report (here the printer fails) still
