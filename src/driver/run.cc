@@ -86,14 +86,12 @@ int run_main(const std::vector<std::string>& argv) {
   try {
     run_sequence(argv);
   } catch (const RunEnd& end) {
-    release_report_output_unchecked();
     if (end.kind == RunEnd::Kind::kFatal) {
       std::string line = fatal_line(end.error_number, end.site) + K_LINE_END;
       screen_write(line);
     }
     code = end.exit_code;
   } catch (const std::bad_alloc&) {
-    release_report_output_unchecked();
     std::string line = fatal_line(kDosOutOfMemory, Site::kOutOfMemory) + K_LINE_END;
     screen_write(line);
     code = kDosOutOfMemory;

@@ -50,10 +50,6 @@ struct RunState {
   uint8_t I = 0;
   DosFile OUT_FILE;
   Printer LST;
-  // A report's lines for the screen and the report file, held while it is written.
-  bool HOLD_OUTPUT = false;
-  std::string HELD_SCREEN;
-  std::string HELD_FILE;
 };
 
 extern RunState RUN;

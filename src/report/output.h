@@ -21,17 +21,6 @@ std::string STRIP_COLOR(std::string X);
 std::string CENTER(const std::string& X, uint8_t LEN);
 void PAD(std::string& X, uint8_t NUM);
 
-// While a report is written its lines for the screen and the report file
-// are held, and go out at its end in one write each rather than one per
-// line. The printer is written line by line as before.
-void hold_report_output();
-// Writes what is held: the screen's lines (a failure is fatal as a screen
-// write), then the file's (fatal as a file write).
-void release_report_output();
-// When a run ends in the middle of a report: writes what is held,
-// unchecked, so that the screen and the file show what came before the end.
-void release_report_output_unchecked();
-
 // One line to a single destination, outside the routing; fatal on failure.
 void write_screen_line(const std::string& X, bool strip_codes);
 

@@ -68,9 +68,6 @@ void OUTPUT_REPORT(const REPORT_TYPE& REPORT, const std::string& NAME, const std
   if (RUN.IND_FLAG) {
     std::string file_name = text(NAME + "." + RUN.IND_EXT);
     if (int e = dos_create(file_name, &RUN.OUT_FILE)) fatal(e, Site::kReportCreate);
-  }
-  hold_report_output();
-  if (RUN.IND_FLAG) {
     // The banner reaches the screen (and printer) before the file is a destination.
     OUTPUT_LINE("");
     OUTPUT_LINE(text(std::string(K_HEADER_COLOR) + RUN.PROG_NAME + K_HEADER));
@@ -92,7 +89,6 @@ void OUTPUT_REPORT(const REPORT_TYPE& REPORT, const std::string& NAME, const std
     OUTPUT_LINE("");
   }
   if (RUN.BOTTOM && !DESC.empty()) description_lines(DESC);
-  release_report_output();
   if (RUN.IND_FLAG) {
     if (RUN.COLOR_FILE) {
       std::string line = std::string("\\NO") + K_LINE_END;
