@@ -42,8 +42,6 @@ const char* host_op_name(HostOp op);
 class Host {
  public:
   virtual ~Host() = default;
-  // Opens without waiting (a fifo opens at once); meant for regular files,
-  // the only kind its caller keeps.
   virtual int open_read(const std::string& path, int* fd) = 0;
   // Creates the file when missing.
   virtual int open_write(const std::string& path, WriteMode mode, int* fd) = 0;

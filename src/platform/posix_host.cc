@@ -31,10 +31,12 @@ class PosixHost final : public Host {
  public:
   int open_read(const std::string& path, int* fd) override {
     if (holds_nul(path)) return ENOENT;
-    // Non-blocking, so that a fifo in a file's place cannot hang the run.
-    // The caller keeps only regular files, on which the flag has no effect.
+    // Non-blocking, so that a fifo in a file's place cannot hang the run
+    // (the caller refuses anything but a regular file); blocking again after.
     int r = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (r < 0) return errno;
+    int flags = ::fcntl(r, F_GETFL);
+    if (flags >= 0) ::fcntl(r, F_SETFL, flags & ~O_NONBLOCK);
     *fd = r;
     return 0;
   }
