@@ -3,7 +3,11 @@
 // and counters, plus the .DLS history file a previous history run would
 // have left (same order, older counters, some stale and some missing names).
 //
-//   make_bench_board [--areas N] [--files M] [--per-def K] [--no-history] OUT_DIR
+//   make_bench_board [--areas N] [--files M] [--per-def K] [--no-history] [--numbered] OUT_DIR
+//
+// --numbered names the files F0000000.ZIP, F0000001.ZIP, ...: names that
+// differ in their last digits only, which a weak hash of names crowds
+// together.
 //
 // The board is laid out as OUT_DIR/CONFIG.BBS, OUT_DIR/SL/FILE*.DEF and
 // OUT_DIR/SL/FILES/<AREA>/<AREA>.DIR|.DLS; CONFIG.BBS names C:\SL, so the
@@ -135,7 +139,7 @@ std::string area_name(uint32_t i) {
 }
 
 int usage() {
-  std::cerr << "usage: make_bench_board [--areas N] [--files M] [--per-def K] [--no-history] OUT_DIR\n";
+  std::cerr << "usage: make_bench_board [--areas N] [--files M] [--per-def K] [--no-history] [--numbered] OUT_DIR\n";
   return 2;
 }
 
@@ -144,6 +148,7 @@ int usage() {
 int main(int argc, char** argv) {
   uint32_t areas = 200, files = 5000, per_def = 100;
   bool history = true;
+  bool numbered = false;
   std::string out;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -155,6 +160,7 @@ int main(int argc, char** argv) {
     else if (a == "--files") num(&files);
     else if (a == "--per-def") num(&per_def);
     else if (a == "--no-history") history = false;
+    else if (a == "--numbered") numbered = true;
     else if (!a.empty() && a[0] == '-') return usage();
     else out = a;
   }
@@ -187,7 +193,13 @@ int main(int argc, char** argv) {
     saved.reserve(files + files / 20 + 1);
     for (uint32_t f = 0; f < files; ++f) {
       FileSpec& s = slots[f];
-      s.name = file_name(rng, f);
+      if (numbered) {
+        char n[16];
+        std::snprintf(n, sizeof n, "F%07u.ZIP", static_cast<unsigned>(f));
+        s.name = n;
+      } else {
+        s.name = file_name(rng, f);
+      }
       s.desc = description(rng);
       s.times = counter(rng);
       s.len = static_cast<uint16_t>(1 + rng.below(8000));

@@ -14,6 +14,7 @@
 #   all-time runs                      <= 1.5 x floor
 #   history mode, per-area files       <= 3.0 x floor
 #   history per-file cost, 65,535 files <= 1.3 x its cost at 1,000 files
+#     (random names, and numbered names differing in their last digits)
 #   peak resident memory of every run  <= 16 MiB
 set -euo pipefail
 
@@ -53,6 +54,9 @@ echo "generating boards in $WORK ..."
 for n in 0 1000 8000 65535; do
   "$BUILD/make_bench_board" --areas 1 --files "$n" "$WORK/scale$n" >/dev/null
 done
+# The same size with numbered names (F0000000.ZIP, ...), which differ in
+# their last digits only: the index must not crowd them together.
+"$BUILD/make_bench_board" --areas 1 --files 65535 --numbered "$WORK/scale65535n" >/dev/null
 
 FAILED=0
 BROKEN=0
@@ -159,7 +163,7 @@ echo "scaling: one area, zorvane -s (history mode), cost per file after the fixe
 # The sizes take turns, so that a drift of the machine's speed during the
 # runs falls on all of them alike; the empty area gives the fixed cost of a
 # run (start, configuration, discovery), which is taken off before dividing.
-SIZES=(0 1000 8000 65535)
+SIZES=(0 1000 8000 65535 65535n)
 declare -A SCALE_TIMES SCALE_PEAK SCALE_PER
 for n in "${SIZES[@]}"; do
   SCALE_TIMES[$n]=""
@@ -185,18 +189,24 @@ for n in "${SIZES[@]}"; do
     note_miss "$rok"
     printf '%-34s %s  (fixed cost)                     rss %s %s\n' "  empty area" "$(ms "$MEDIAN")" "$(mib "$PEAK")" "$(verdict "$rok")"
   else
-    per=$(awk -v t="$MEDIAN" -v t0="$T0" -v n="$n" 'BEGIN {printf "%.1f", (t - t0) / n * 1e9}')
+    per=$(awk -v t="$MEDIAN" -v t0="$T0" -v n="${n%n}" 'BEGIN {printf "%.1f", (t - t0) / n * 1e9}')
     SCALE_PER[$n]=$per
     rok=$(rss_ok)
     note_miss "$rok"
-    printf '%-34s %s  %7s ns/file                   rss %s %s\n' "  $n files" "$(ms "$MEDIAN")" "$per" "$(mib "$PEAK")" "$(verdict "$rok")"
+    label="  ${n%n} files"
+    if [ "$n" != "${n%n}" ]; then label="  ${n%n} numbered files"; fi
+    printf '%-34s %s  %7s ns/file                   rss %s %s\n' "$label" "$(ms "$MEDIAN")" "$per" "$(mib "$PEAK")" "$(verdict "$rok")"
   fi
 done
-ratio=$(awk -v a="${SCALE_PER[65535]}" -v b="${SCALE_PER[1000]}" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 99)}')
-ok=0
-le "$ratio" 1.3 && ok=1
-note_miss "$ok"
-printf '%-34s %5sx (<= 1.3) %s\n' "  per file, 65535 vs 1000 files" "$ratio" "$(verdict $ok)"
+for big in 65535 65535n; do
+  ratio=$(awk -v a="${SCALE_PER[$big]}" -v b="${SCALE_PER[1000]}" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 99)}')
+  ok=0
+  le "$ratio" 1.3 && ok=1
+  note_miss "$ok"
+  label="  per file, 65535 vs 1000 files"
+  if [ "$big" = 65535n ]; then label="  the same, 65535 numbered"; fi
+  printf '%-34s %5sx (<= 1.3) %s\n' "$label" "$ratio" "$(verdict $ok)"
+done
 
 echo
 if [ "$BROKEN" = 1 ]; then echo "a run failed"; exit 2; fi

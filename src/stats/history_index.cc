@@ -39,9 +39,15 @@ HistoryIndex::Key HistoryIndex::key_of(const uint8_t* field) {
 }
 
 uint64_t HistoryIndex::hash(Key key) {
-  // Every key bit reaches the low bits that pick the slot.
-  uint64_t h = (key.w0 ^ (key.w1 * 0x9E3779B97F4A7C15ULL)) * 0xD6E8FEB86659FD93ULL;
-  return h ^ (h >> 32);
+  // Both words folded into one, then a 64-bit finaliser, so that every key
+  // bit reaches the low bits that pick the slot: board names often differ
+  // in one or two characters only (F0000001.ZIP, F0000002.ZIP, ...).
+  uint64_t h = key.w0 ^ (key.w1 * 0x9E3779B97F4A7C15ULL);
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDULL;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ULL;
+  return h ^ (h >> 33);
 }
 
 size_t HistoryIndex::slot_of(Key key, uint64_t h) const {
