@@ -87,11 +87,11 @@ void build_index(HistoryLookup& h) {
   }
 }
 
-// The counter of the first record in file order with the name held in
-// NAME_FIELD (a directory record's name field: its length byte is cut to 12).
-bool look_up(HistoryLookup& h, const uint8_t* NAME_FIELD, INT3* dls) {
+// The counter of the first record in file order with the name of the
+// entry whose successor record is SUCC_REC.
+bool look_up(HistoryLookup& h, const uint8_t* SUCC_REC, INT3* dls) {
   if (!h.built) build_index(h);
-  if (history_index().find_field(NAME_FIELD, dls)) return true;
+  if (history_index().find_record(SUCC_REC, dls)) return true;
   if (h.stop != 0) fatal(h.stop, Site::kHistoryRead);
   if (!h.more) return false;
   // Beyond the index: read on from the first record it does not hold.
@@ -99,8 +99,8 @@ bool look_up(HistoryLookup& h, const uint8_t* NAME_FIELD, INT3* dls) {
   SaveView rec;
   int e = 0;
   while (read_save_record(h.file, &rec, &e)) {
-    const size_t len = NAME_FIELD[0] < 12 ? NAME_FIELD[0] : 12;
-    if (rec.name() == std::string_view(reinterpret_cast<const char*>(NAME_FIELD + 1), len)) {
+    const uint8_t* name = SUCC_REC + save_offset::NAME;
+    if (rec.name() == std::string_view(reinterpret_cast<const char*>(name + 1), name[0])) {
       *dls = rec.dls();
       return true;
     }
@@ -186,7 +186,7 @@ void DO_DIR(std::string PATH, const std::string& NAME, const std::string& DESC) 
       if (int e = dos_write_space(successor, SAVE_RECORD_SIZE, &out)) fatal(e, Site::kSuccessorWrite);
       put_save_record(rec + dir_offset::NAME, TIMES, out);
       INT3 saved;
-      if (!NO_LAST && look_up(last, rec + dir_offset::NAME, &saved)) SUB_INT3(TIMES, saved);
+      if (!NO_LAST && look_up(last, out, &saved)) SUB_INT3(TIMES, saved);
     }
 
     const bool to_global = RUN.GEN_GLOBAL && may_rank(RUN.GLOBAL_REPORT, RUN.COUNT, TIMES);

@@ -17,24 +17,14 @@ constexpr size_t kLookAhead = 4;
 // per batch rather than once per record.
 constexpr size_t kBatch = 16;
 
-uint64_t load_le64(const uint8_t* p) {
-  uint64_t v = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&v, p, 8);
-  } else {
-    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  }
-  return v;
-}
-
 }  // namespace
 
 HistoryIndex::Key HistoryIndex::key_of(const uint8_t* field) {
   const size_t len = field[0] < 12 ? field[0] : 12;
   // The bytes beyond the length carry no meaning: masked off by table, as
   // branches on a length that varies from name to name are mispredicted.
-  uint64_t w0 = (load_le64(field) & (kNameLowMask[len] << 8)) | len;
-  uint64_t w1 = load_le64(field + 8) & ((kNameLowMask[len] >> 56) | (uint64_t{kNameHighMask[len]} << 8));
+  uint64_t w0 = (load_word(field) & (kNameLowMask[len] << 8)) | len;
+  uint64_t w1 = load_word(field + 8) & ((kNameLowMask[len] >> 56) | (uint64_t{kNameHighMask[len]} << 8));
   return Key{w0, w1};
 }
 
@@ -142,9 +132,10 @@ bool HistoryIndex::find(std::string_view name, INT3* dls) {
   return find_field(rec + save_offset::NAME, dls);
 }
 
-bool HistoryIndex::find_field(const uint8_t* name_field, INT3* dls) {
+bool HistoryIndex::find_field(const uint8_t* name_field, INT3* dls) { return find_key(key_of(name_field), dls); }
+
+bool HistoryIndex::find_key(Key key, INT3* dls) {
   if (used_ == 0) return false;
-  const Key key = key_of(name_field);
   size_t at = used_;
   const size_t end = next_ + kLookAhead < used_ ? next_ + kLookAhead : used_;
   for (size_t i = next_; i < end; ++i) {

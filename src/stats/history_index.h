@@ -5,8 +5,10 @@
 #ifndef ZORVANE_STATS_HISTORY_INDEX_H_
 #define ZORVANE_STATS_HISTORY_INDEX_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +45,19 @@ class HistoryIndex {
   // made. Files are usually looked up in the order of the history file, so
   // the few names after the last one found are tried before the table.
   bool find_field(const uint8_t* name_field, INT3* dls);
+  // The same for a record as put_save_record writes it (a length of at
+  // most 12 and zero bytes beyond the name), such as the successor's record
+  // of the entry being scanned: its key is read as it stands. The name after
+  // the last one found is tried here, inline, since it is nearly always the one.
+  bool find_record(const uint8_t* rec, INT3* dls) {
+    const Key key{load_word(rec), load_word(rec + 8) & kCharsMask};
+    if (next_ < used_ && names_[next_].is(key)) {
+      *dls = int3_from_u24(static_cast<uint32_t>(names_[next_].w1 >> 40));
+      ++next_;
+      return true;
+    }
+    return find_key(key, dls);
+  }
   // Records offered and taken (duplicates included).
   size_t records() const { return records_; }
   bool full() const { return records_ >= cap_; }
@@ -65,7 +80,19 @@ class HistoryIndex {
   static_assert(sizeof(Name) == 16);
   static constexpr uint64_t kCharsMask = 0xFF'FFFF'FFFFULL;  // the 5 character bytes of w1
 
+  // Eight bytes as a little-endian word.
+  static uint64_t load_word(const uint8_t* p) {
+    uint64_t v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&v, p, 8);
+    } else {
+      for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    }
+    return v;
+  }
   static Key key_of(const uint8_t* name_field);
+  // The lookahead after the last name found, then the table.
+  bool find_key(Key key, INT3* dls);
   static uint64_t hash(Key key);
   // The slot of table_ holding `key`, or the free slot where it belongs.
   size_t slot_of(Key key, uint64_t h) const;
