@@ -88,19 +88,21 @@ void build_index(HistoryLookup& h) {
 }
 
 // The counter of the first record in file order with the name of the
-// entry whose successor record is SUCC_REC.
-bool look_up(HistoryLookup& h, const uint8_t* SUCC_REC, INT3* dls) {
+// entry whose successor record is LAST_REC.
+bool look_up(HistoryLookup& h, SaveWords LAST_REC, INT3* dls) {
   if (!h.built) build_index(h);
-  if (history_index().find_record(SUCC_REC, dls)) return true;
+  if (history_index().find_words(LAST_REC, dls)) return true;
   if (h.stop != 0) fatal(h.stop, Site::kHistoryRead);
   if (!h.more) return false;
   // Beyond the index: read on from the first record it does not hold.
   if (int e = dos_seek(h.file, h.indexed * SAVE_RECORD_SIZE)) fatal(e, Site::kHistoryRewind);
+  uint8_t mine[SAVE_RECORD_SIZE];
+  put_save_words(LAST_REC, mine);
+  const std::string_view name(reinterpret_cast<const char*>(mine + save_offset::NAME + 1), mine[save_offset::NAME]);
   SaveView rec;
   int e = 0;
   while (read_save_record(h.file, &rec, &e)) {
-    const uint8_t* name = SUCC_REC + save_offset::NAME;
-    if (rec.name() == std::string_view(reinterpret_cast<const char*>(name + 1), name[0])) {
+    if (rec.name() == name) {
       *dls = rec.dls();
       return true;
     }
@@ -182,11 +184,12 @@ void DO_DIR(std::string PATH, const std::string& NAME, const std::string& DESC) 
 
     if (history) {
       // Saved before the subtraction: the counter as read.
+      const SaveWords LAST_REC = save_words(rec + dir_offset::NAME, static_cast<uint32_t>(INT3_TO_LONGINT(TIMES)));
       uint8_t* out = nullptr;
       if (int e = dos_write_space(successor, SAVE_RECORD_SIZE, &out)) fatal(e, Site::kSuccessorWrite);
-      put_save_record(rec + dir_offset::NAME, TIMES, out);
+      put_save_words(LAST_REC, out);
       INT3 saved;
-      if (!NO_LAST && look_up(last, out, &saved)) SUB_INT3(TIMES, saved);
+      if (!NO_LAST && look_up(last, LAST_REC, &saved)) SUB_INT3(TIMES, saved);
     }
 
     const bool to_global = RUN.GEN_GLOBAL && may_rank(RUN.GLOBAL_REPORT, RUN.COUNT, TIMES);

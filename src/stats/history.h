@@ -48,31 +48,52 @@ inline constexpr auto kNameHighMask = [] {
 SAVE_RECORD decode_save_record(const uint8_t* rec);
 void encode_save_record(const SAVE_RECORD& r, uint8_t* rec);
 
-// Encodes a record straight from a name field as another file holds it (a
-// length byte, which is cut to 12, then 12 character bytes; 3 more bytes
-// after the field must be readable) and a counter. The bytes beyond the
-// name are zero. Inline: the successor gets a record for every entry.
-inline void put_save_record(const uint8_t* name_field, INT3 dls, uint8_t* rec) {
-  const uint8_t len = name_field[0] < 12 ? name_field[0] : 12;
-  const uint32_t count = static_cast<uint32_t>(INT3_TO_LONGINT(dls));
+// Eight bytes as a little-endian word, and back.
+inline uint64_t load_le64(const uint8_t* p) {
+  uint64_t v = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    // Two words, written once each: the length and characters 1 to 7, then
-    // characters 8 to 12 and the counter.
-    uint64_t w0 = 0;
-    uint64_t w1 = 0;
-    std::memcpy(&w0, name_field, 8);
-    std::memcpy(&w1, name_field + 8, 8);
-    w0 = (w0 & (kNameLowMask[len] << 8)) | len;
-    w1 = (w1 & ((kNameLowMask[len] >> 56) | (uint64_t{kNameHighMask[len]} << 8))) | (uint64_t{count} << 40);
-    std::memcpy(rec, &w0, 8);
-    std::memcpy(rec + 8, &w1, 8);
+    std::memcpy(&v, p, 8);
   } else {
-    rec[save_offset::NAME] = len;
-    for (size_t i = 0; i < 12; ++i) rec[save_offset::NAME + 1 + i] = i < len ? name_field[1 + i] : 0;
-    rec[save_offset::DLS] = static_cast<uint8_t>(count);
-    rec[save_offset::DLS + 1] = static_cast<uint8_t>(count >> 8);
-    rec[save_offset::DLS + 2] = static_cast<uint8_t>(count >> 16);
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
   }
+  return v;
+}
+inline void store_le64(uint64_t v, uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+  }
+}
+
+// A record as its two little-endian words: the length and characters 1 to
+// 7; characters 8 to 12 and the counter (its top three bytes). The scan
+// writes the successor's record and looks the name up from the same words.
+struct SaveWords {
+  uint64_t w0;
+  uint64_t w1;
+};
+inline constexpr uint64_t kSaveCharsMask = 0xFF'FFFF'FFFFULL;  // the character bytes of w1
+
+// The words of a record for a name held in a name field as another file
+// holds it (a length byte, which is cut to 12, then 12 character bytes; 3
+// more bytes after the field must be readable) and a counter. The bytes
+// beyond the name are zero. Inline: the successor gets a record per entry.
+inline SaveWords save_words(const uint8_t* name_field, uint32_t count) {
+  const uint8_t len = name_field[0] < 12 ? name_field[0] : 12;
+  // The bytes beyond the length carry no meaning: masked off by table, as
+  // branches on a length that varies from name to name are mispredicted.
+  uint64_t w0 = (load_le64(name_field) & (kNameLowMask[len] << 8)) | len;
+  uint64_t w1 = (load_le64(name_field + 8) & ((kNameLowMask[len] >> 56) | (uint64_t{kNameHighMask[len]} << 8))) |
+                (uint64_t{count & 0xFFFFFF} << 40);
+  return SaveWords{w0, w1};
+}
+inline void put_save_words(SaveWords w, uint8_t* rec) {
+  store_le64(w.w0, rec);
+  store_le64(w.w1, rec + 8);
+}
+inline void put_save_record(const uint8_t* name_field, INT3 dls, uint8_t* rec) {
+  put_save_words(save_words(name_field, static_cast<uint32_t>(INT3_TO_LONGINT(dls))), rec);
 }
 
 }  // namespace zorvane

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "driver/bytes.h"
 #include "stats/history.h"
 
 namespace zorvane {
@@ -19,14 +20,7 @@ constexpr size_t kBatch = 16;
 
 }  // namespace
 
-HistoryIndex::Key HistoryIndex::key_of(const uint8_t* field) {
-  const size_t len = field[0] < 12 ? field[0] : 12;
-  // The bytes beyond the length carry no meaning: masked off by table, as
-  // branches on a length that varies from name to name are mispredicted.
-  uint64_t w0 = (load_word(field) & (kNameLowMask[len] << 8)) | len;
-  uint64_t w1 = load_word(field + 8) & ((kNameLowMask[len] >> 56) | (uint64_t{kNameHighMask[len]} << 8));
-  return Key{w0, w1};
-}
+HistoryIndex::Key HistoryIndex::key_of(const uint8_t* field) { return save_words(field, 0); }
 
 uint64_t HistoryIndex::hash(Key key) {
   // Both words folded into one, then a 64-bit finaliser, so that every key
@@ -59,7 +53,7 @@ void HistoryIndex::make_room(size_t names) {
   // Place every name again in the bigger table.
   empty_table(size);
   for (size_t i = 0; i < used_; ++i) {
-    Key k{names_[i].w0, names_[i].w1 & kCharsMask};
+    Key k{names_[i].w0, names_[i].w1 & kSaveCharsMask};
     table_[slot_of(k, hash(k))] = static_cast<uint32_t>(i + 1);
   }
 }
@@ -75,11 +69,11 @@ void HistoryIndex::clear(size_t expected) {
   empty_table(size);
 }
 
-void HistoryIndex::insert(Key key, uint64_t h, uint32_t dls) {
-  size_t s = slot_of(key, h);
+void HistoryIndex::insert(SaveWords rec, uint64_t h) {
+  size_t s = slot_of(Key{rec.w0, rec.w1 & kSaveCharsMask}, h);
   if (table_[s] != 0) return;  // a later record of a name already indexed
   if (used_ == names_.size()) names_.resize(names_.size() < kMinTable ? kMinTable : names_.size() * 2);
-  names_[used_] = Name{key.w0, key.w1 | (uint64_t{dls & 0xFFFFFF} << 40)};
+  names_[used_] = Name{rec.w0, rec.w1};
   table_[s] = static_cast<uint32_t>(++used_);
 }
 
@@ -87,21 +81,19 @@ size_t HistoryIndex::add_records(const uint8_t* records, size_t count) {
   if (table_.empty()) clear();
   const size_t room = cap_ > records_ ? cap_ - records_ : 0;
   if (count > room) count = room;
-  Key keys[kBatch];
+  SaveWords words[kBatch];
   uint64_t hashes[kBatch];
   for (size_t at = 0; at < count; at += kBatch) {
     const size_t n = count - at < kBatch ? count - at : kBatch;
     make_room(used_ + n);
     const uint8_t* rec = records + at * SAVE_RECORD_SIZE;
     for (size_t i = 0; i < n; ++i) {
-      keys[i] = key_of(rec + i * SAVE_RECORD_SIZE + save_offset::NAME);
-      hashes[i] = hash(keys[i]);
+      const uint8_t* r = rec + i * SAVE_RECORD_SIZE;
+      words[i] = save_words(r + save_offset::NAME, get_u24(r + save_offset::DLS));
+      hashes[i] = hash(Key{words[i].w0, words[i].w1 & kSaveCharsMask});
       __builtin_prefetch(&table_[static_cast<size_t>(hashes[i]) & mask_]);
     }
-    for (size_t i = 0; i < n; ++i) {
-      const uint8_t* dls = rec + i * SAVE_RECORD_SIZE + save_offset::DLS;
-      insert(keys[i], hashes[i], static_cast<uint32_t>(dls[0] | (dls[1] << 8) | (dls[2] << 16)));
-    }
+    for (size_t i = 0; i < n; ++i) insert(words[i], hashes[i]);
   }
   records_ += count;
   return count;

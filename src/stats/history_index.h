@@ -5,14 +5,13 @@
 #ifndef ZORVANE_STATS_HISTORY_INDEX_H_
 #define ZORVANE_STATS_HISTORY_INDEX_H_
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "stats/counters.h"
+#include "stats/history.h"
 
 namespace zorvane {
 
@@ -45,12 +44,12 @@ class HistoryIndex {
   // made. Files are usually looked up in the order of the history file, so
   // the few names after the last one found are tried before the table.
   bool find_field(const uint8_t* name_field, INT3* dls);
-  // The same for a record as put_save_record writes it (a length of at
-  // most 12 and zero bytes beyond the name), such as the successor's record
-  // of the entry being scanned: its key is read as it stands. The name after
-  // the last one found is tried here, inline, since it is nearly always the one.
-  bool find_record(const uint8_t* rec, INT3* dls) {
-    const Key key{load_word(rec), load_word(rec + 8) & kCharsMask};
+  // The same for a name in the form save_words gives, such as the words of
+  // the successor's record of the entry being scanned (the counter in them
+  // does not count). The name after the last one found is tried here,
+  // inline, since it is nearly always the one.
+  bool find_words(SaveWords name, INT3* dls) {
+    const Key key{name.w0, name.w1 & kSaveCharsMask};
     if (next_ < used_ && names_[next_].is(key)) {
       *dls = int3_from_u24(static_cast<uint32_t>(names_[next_].w1 >> 40));
       ++next_;
@@ -63,41 +62,24 @@ class HistoryIndex {
   bool full() const { return records_ >= cap_; }
 
  private:
-  // A name as a record's first 13 bytes read as two little-endian words:
-  // the length and characters 1 to 7; characters 8 to 12. Bytes beyond the
-  // length are zero.
-  struct Key {
-    uint64_t w0;
-    uint64_t w1;
-  };
-  // A name held, with its first counter, laid out as a history record:
-  // the key's words, the counter in the top three bytes of the second.
+  // A name in the form save_words gives, without a counter.
+  using Key = SaveWords;
+  // A name held, with its first counter: the words of its first record.
   struct Name {
     uint64_t w0;
     uint64_t w1;
-    bool is(Key k) const { return w0 == k.w0 && ((w1 ^ k.w1) & kCharsMask) == 0; }
+    bool is(Key k) const { return w0 == k.w0 && ((w1 ^ k.w1) & kSaveCharsMask) == 0; }
   };
   static_assert(sizeof(Name) == 16);
-  static constexpr uint64_t kCharsMask = 0xFF'FFFF'FFFFULL;  // the 5 character bytes of w1
 
-  // Eight bytes as a little-endian word.
-  static uint64_t load_word(const uint8_t* p) {
-    uint64_t v = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(&v, p, 8);
-    } else {
-      for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-    }
-    return v;
-  }
   static Key key_of(const uint8_t* name_field);
   // The lookahead after the last name found, then the table.
   bool find_key(Key key, INT3* dls);
   static uint64_t hash(Key key);
   // The slot of table_ holding `key`, or the free slot where it belongs.
   size_t slot_of(Key key, uint64_t h) const;
-  // Takes one record whose key and hash are known.
-  void insert(Key key, uint64_t h, uint32_t dls);
+  // Takes one record, given as its words, whose key's hash is known.
+  void insert(SaveWords rec, uint64_t h);
   // An empty table of at least `size` slots (a power of two).
   void empty_table(size_t size);
   // Doubles the table until `names` names keep it at most half full.

@@ -127,14 +127,12 @@ TEST(HistoryIndex, LookupsInAnyOrderGiveTheFirstRecord) {
       EXPECT_EQ(find_or(index, "Z", 99), 99u);
     }
   }
-  // The same by a successor's record, as the scan looks names up.
+  // The same by the words of a successor's record, as the scan looks names up.
   for (const auto& order : orders) {
     for (int i : order) {
       uint8_t field[16] = {1, static_cast<uint8_t>(want[i].first[0])};
-      uint8_t rec[16];
-      put_save_record(field, n(7), rec);
       INT3 dls;
-      ASSERT_TRUE(index.find_record(rec, &dls)) << want[i].first;
+      ASSERT_TRUE(index.find_words(save_words(field, 7), &dls)) << want[i].first;
       EXPECT_EQ(static_cast<uint32_t>(INT3_TO_LONGINT(dls)), want[i].second);
     }
   }
