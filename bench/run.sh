@@ -103,8 +103,19 @@ report_ratio() {
     "$(verdict $ok)" "$(mib "$PEAK")" "$(verdict "$rok")"
 }
 
+# A history run changes only the .DLS files (each replaced by its
+# successor) and writes the report files, so putting the generated .DLS
+# files back and removing the reports resets the board; the .DIR files are
+# left alone, as the floor's and the all-time runs' are.
 HIST=$WORK/hist
-reset_hist() { rm -rf "$HIST"; cp -a "$WORK/board" "$HIST"; }
+cp -a "$WORK/board" "$HIST"
+reset_hist() {
+  local dls
+  for dls in "$WORK"/board/SL/FILES/*/*.DLS; do
+    cp -p "$dls" "$HIST/${dls#"$WORK/board/"}"
+  done
+  rm -f "$HIST"/*.TXT
+}
 # A scaling run in history mode changes only its area's .DLS (the .$$$ is
 # renamed over it), so putting the generated one back resets the board.
 SCALE_N=0
