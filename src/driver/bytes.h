@@ -5,7 +5,9 @@
 #ifndef ZORVANE_DRIVER_BYTES_H_
 #define ZORVANE_DRIVER_BYTES_H_
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "driver/records.h"
@@ -18,6 +20,16 @@ inline uint16_t get_u16(const uint8_t* p) {
 inline uint32_t get_u24(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16);
+}
+// Eight bytes as one word: a single load where the machine is little-endian.
+inline uint64_t get_u64(const uint8_t* p) {
+  uint64_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, 8);
+  } else {
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  }
+  return v;
 }
 template <size_t N>
 FixedText<N> get_text(const uint8_t* p) {
@@ -35,6 +47,13 @@ inline void put_u24(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
   p[2] = static_cast<uint8_t>(v >> 16);
+}
+inline void put_u64(uint8_t* p, uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+  }
 }
 // Writes a text field of capacity n (n + 1 bytes), cutting the text to n.
 inline void put_text(uint8_t* p, size_t n, std::string_view s) {

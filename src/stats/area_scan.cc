@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "driver/bytes.h"
 #include "driver/records.h"
@@ -39,22 +38,11 @@ struct HistoryLookup {
   bool more = false;     // the index is full and records may follow
 };
 
-// One record of a history file as read; its name (cut to 12 characters)
-// and its counter are taken from the bytes without a copy.
-struct SaveView {
-  uint8_t bytes[SAVE_RECORD_SIZE];
-  size_t len() const { return bytes[save_offset::NAME] < 12 ? bytes[save_offset::NAME] : 12; }
-  // The 12 character bytes of the name field.
-  const char* chars() const { return reinterpret_cast<const char*>(bytes + save_offset::NAME + 1); }
-  std::string_view name() const { return std::string_view(chars(), len()); }
-  INT3 dls() const { return int3_from_u24(get_u24(bytes + save_offset::DLS)); }
-};
-
 // Reads the next record. False at a clean end of the file or on a failure
 // (*err set); an incomplete record is error 100.
-bool read_save_record(DosFile& f, SaveView* rec, int* err) {
+bool read_save_record(DosFile& f, uint8_t* rec, int* err) {
   size_t got = 0;
-  *err = dos_read_some(f, rec->bytes, SAVE_RECORD_SIZE, &got);
+  *err = dos_read_some(f, rec, SAVE_RECORD_SIZE, &got);
   if (*err != 0 || got == 0) return false;
   if (got < SAVE_RECORD_SIZE) {
     *err = kDosReadPastEnd;
@@ -96,14 +84,11 @@ bool look_up(HistoryLookup& h, SaveWords LAST_REC, INT3* dls) {
   if (!h.more) return false;
   // Beyond the index: read on from the first record it does not hold.
   if (int e = dos_seek(h.file, h.indexed * SAVE_RECORD_SIZE)) fatal(e, Site::kHistoryRewind);
-  uint8_t mine[SAVE_RECORD_SIZE];
-  put_save_words(LAST_REC, mine);
-  const std::string_view name(reinterpret_cast<const char*>(mine + save_offset::NAME + 1), mine[save_offset::NAME]);
-  SaveView rec;
+  uint8_t rec[SAVE_RECORD_SIZE];
   int e = 0;
-  while (read_save_record(h.file, &rec, &e)) {
-    if (rec.name() == name) {
-      *dls = rec.dls();
+  while (read_save_record(h.file, rec, &e)) {
+    if (same_name(save_words(rec + save_offset::NAME, 0), LAST_REC)) {
+      *dls = int3_from_u24(get_u24(rec + save_offset::DLS));
       return true;
     }
   }

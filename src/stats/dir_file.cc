@@ -20,23 +20,17 @@ void take_text(FixedText<N>& t, const uint8_t* p) {
 
 void decode_dir_record(const uint8_t* p, DIR_TYPE* r) {
   namespace o = dir_offset;
-  r->ACTIVE = p[o::ACTIVE] != 0;
+  decode_dir_entry(p, r);
   r->DATAROOT = get_u16(p + o::DATAROOT);
   r->DATEROOT = get_u16(p + o::DATEROOT);
   r->FREEROOT = get_u16(p + o::FREEROOT);
   r->FILES = get_u16(p + o::FILES);
-  take_text(r->NAME, p + o::NAME);
-  take_text(r->DESCRIP, p + o::DESCRIP);
-  r->LEN = get_u16(p + o::LEN);
   r->ID = get_u16(p + o::ID);
-  r->DATE = get_date(p + o::DATE);
   r->LAST = get_u16(p + o::LAST);
   r->NEXT = get_u16(p + o::NEXT);
   r->LEFT = get_u16(p + o::LEFT);
   r->RIGHT = get_u16(p + o::RIGHT);
-  r->TIMES = int3_from_u24(get_u24(p + o::TIMES));
   take_text(r->PWTYPE, p + o::PWTYPE);
-  r->OFFLINE = p[o::OFFLINE] != 0;
   take_text(r->EXTRA, p + o::EXTRA);
 }
 

@@ -1,10 +1,7 @@
 #include "stats/history.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
-
-#include "driver/bytes.h"
 
 namespace zorvane {
 

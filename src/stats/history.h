@@ -4,11 +4,10 @@
 #define ZORVANE_STATS_HISTORY_H_
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
+#include "driver/bytes.h"
 #include "driver/records.h"
 #include "stats/counters.h"
 
@@ -48,24 +47,6 @@ inline constexpr auto kNameHighMask = [] {
 SAVE_RECORD decode_save_record(const uint8_t* rec);
 void encode_save_record(const SAVE_RECORD& r, uint8_t* rec);
 
-// Eight bytes as a little-endian word, and back.
-inline uint64_t load_le64(const uint8_t* p) {
-  uint64_t v = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&v, p, 8);
-  } else {
-    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  }
-  return v;
-}
-inline void store_le64(uint64_t v, uint8_t* p) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(p, &v, 8);
-  } else {
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-  }
-}
-
 // A record as its two little-endian words: the length and characters 1 to
 // 7; characters 8 to 12 and the counter (its top three bytes). The scan
 // writes the successor's record and looks the name up from the same words.
@@ -75,6 +56,9 @@ struct SaveWords {
 };
 inline constexpr uint64_t kSaveCharsMask = 0xFF'FFFF'FFFFULL;  // the character bytes of w1
 
+// True when two records hold the same name (their counters do not count).
+inline bool same_name(SaveWords a, SaveWords b) { return a.w0 == b.w0 && ((a.w1 ^ b.w1) & kSaveCharsMask) == 0; }
+
 // The words of a record for a name held in a name field as another file
 // holds it (a length byte, which is cut to 12, then 12 character bytes; 3
 // more bytes after the field must be readable) and a counter. The bytes
@@ -83,14 +67,14 @@ inline SaveWords save_words(const uint8_t* name_field, uint32_t count) {
   const uint8_t len = name_field[0] < 12 ? name_field[0] : 12;
   // The bytes beyond the length carry no meaning: masked off by table, as
   // branches on a length that varies from name to name are mispredicted.
-  uint64_t w0 = (load_le64(name_field) & (kNameLowMask[len] << 8)) | len;
-  uint64_t w1 = (load_le64(name_field + 8) & ((kNameLowMask[len] >> 56) | (uint64_t{kNameHighMask[len]} << 8))) |
+  uint64_t w0 = (get_u64(name_field) & (kNameLowMask[len] << 8)) | len;
+  uint64_t w1 = (get_u64(name_field + 8) & ((kNameLowMask[len] >> 56) | (uint64_t{kNameHighMask[len]} << 8))) |
                 (uint64_t{count & 0xFFFFFF} << 40);
   return SaveWords{w0, w1};
 }
 inline void put_save_words(SaveWords w, uint8_t* rec) {
-  store_le64(w.w0, rec);
-  store_le64(w.w1, rec + 8);
+  put_u64(rec, w.w0);
+  put_u64(rec + 8, w.w1);
 }
 inline void put_save_record(const uint8_t* name_field, INT3 dls, uint8_t* rec) {
   put_save_words(save_words(name_field, static_cast<uint32_t>(INT3_TO_LONGINT(dls))), rec);

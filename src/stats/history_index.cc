@@ -20,13 +20,11 @@ constexpr size_t kBatch = 16;
 
 }  // namespace
 
-HistoryIndex::Key HistoryIndex::key_of(const uint8_t* field) { return save_words(field, 0); }
-
-uint64_t HistoryIndex::hash(Key key) {
+uint64_t HistoryIndex::hash(SaveWords name) {
   // Both words folded into one, then a 64-bit finaliser, so that every key
   // bit reaches the low bits that pick the slot: board names often differ
   // in one or two characters only (F0000001.ZIP, F0000002.ZIP, ...).
-  uint64_t h = key.w0 ^ (key.w1 * 0x9E3779B97F4A7C15ULL);
+  uint64_t h = name.w0 ^ ((name.w1 & kSaveCharsMask) * 0x9E3779B97F4A7C15ULL);
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDULL;
   h ^= h >> 33;
@@ -34,9 +32,9 @@ uint64_t HistoryIndex::hash(Key key) {
   return h ^ (h >> 33);
 }
 
-size_t HistoryIndex::slot_of(Key key, uint64_t h) const {
+size_t HistoryIndex::slot_of(SaveWords name, uint64_t h) const {
   size_t s = static_cast<size_t>(h) & mask_;
-  while (table_[s] != 0 && !names_[table_[s] - 1].is(key)) s = (s + 1) & mask_;
+  while (table_[s] != 0 && !same_name(names_[table_[s] - 1], name)) s = (s + 1) & mask_;
   return s;
 }
 
@@ -53,8 +51,7 @@ void HistoryIndex::make_room(size_t names) {
   // Place every name again in the bigger table.
   empty_table(size);
   for (size_t i = 0; i < used_; ++i) {
-    Key k{names_[i].w0, names_[i].w1 & kSaveCharsMask};
-    table_[slot_of(k, hash(k))] = static_cast<uint32_t>(i + 1);
+    table_[slot_of(names_[i], hash(names_[i]))] = static_cast<uint32_t>(i + 1);
   }
 }
 
@@ -70,10 +67,10 @@ void HistoryIndex::clear(size_t expected) {
 }
 
 void HistoryIndex::insert(SaveWords rec, uint64_t h) {
-  size_t s = slot_of(Key{rec.w0, rec.w1 & kSaveCharsMask}, h);
+  size_t s = slot_of(rec, h);
   if (table_[s] != 0) return;  // a later record of a name already indexed
   if (used_ == names_.size()) names_.resize(names_.size() < kMinTable ? kMinTable : names_.size() * 2);
-  names_[used_] = Name{rec.w0, rec.w1};
+  names_[used_] = rec;
   table_[s] = static_cast<uint32_t>(++used_);
 }
 
@@ -90,7 +87,7 @@ size_t HistoryIndex::add_records(const uint8_t* records, size_t count) {
     for (size_t i = 0; i < n; ++i) {
       const uint8_t* r = rec + i * SAVE_RECORD_SIZE;
       words[i] = save_words(r + save_offset::NAME, get_u24(r + save_offset::DLS));
-      hashes[i] = hash(Key{words[i].w0, words[i].w1 & kSaveCharsMask});
+      hashes[i] = hash(words[i]);
       __builtin_prefetch(&table_[static_cast<size_t>(hashes[i]) & mask_]);
     }
     for (size_t i = 0; i < n; ++i) insert(words[i], hashes[i]);
@@ -124,20 +121,18 @@ bool HistoryIndex::find(std::string_view name, INT3* dls) {
   return find_field(rec + save_offset::NAME, dls);
 }
 
-bool HistoryIndex::find_field(const uint8_t* name_field, INT3* dls) { return find_key(key_of(name_field), dls); }
-
-bool HistoryIndex::find_key(Key key, INT3* dls) {
+bool HistoryIndex::find_further(SaveWords name, INT3* dls) {
   if (used_ == 0) return false;
   size_t at = used_;
   const size_t end = next_ + kLookAhead < used_ ? next_ + kLookAhead : used_;
   for (size_t i = next_; i < end; ++i) {
-    if (names_[i].is(key)) {
+    if (same_name(names_[i], name)) {
       at = i;
       break;
     }
   }
   if (at == used_) {
-    size_t s = slot_of(key, hash(key));
+    size_t s = slot_of(name, hash(name));
     if (table_[s] == 0) return false;
     at = table_[s] - 1;
   }

@@ -43,42 +43,31 @@ class HistoryIndex {
   // more bytes after the field must be readable. No copy of the name is
   // made. Files are usually looked up in the order of the history file, so
   // the few names after the last one found are tried before the table.
-  bool find_field(const uint8_t* name_field, INT3* dls);
+  bool find_field(const uint8_t* name_field, INT3* dls) { return find_words(save_words(name_field, 0), dls); }
   // The same for a name in the form save_words gives, such as the words of
   // the successor's record of the entry being scanned (the counter in them
   // does not count). The name after the last one found is tried here,
   // inline, since it is nearly always the one.
   bool find_words(SaveWords name, INT3* dls) {
-    const Key key{name.w0, name.w1 & kSaveCharsMask};
-    if (next_ < used_ && names_[next_].is(key)) {
+    if (next_ < used_ && same_name(names_[next_], name)) {
       *dls = int3_from_u24(static_cast<uint32_t>(names_[next_].w1 >> 40));
       ++next_;
       return true;
     }
-    return find_key(key, dls);
+    return find_further(name, dls);
   }
   // Records offered and taken (duplicates included).
   size_t records() const { return records_; }
   bool full() const { return records_ >= cap_; }
 
  private:
-  // A name in the form save_words gives, without a counter.
-  using Key = SaveWords;
-  // A name held, with its first counter: the words of its first record.
-  struct Name {
-    uint64_t w0;
-    uint64_t w1;
-    bool is(Key k) const { return w0 == k.w0 && ((w1 ^ k.w1) & kSaveCharsMask) == 0; }
-  };
-  static_assert(sizeof(Name) == 16);
-
-  static Key key_of(const uint8_t* name_field);
   // The lookahead after the last name found, then the table.
-  bool find_key(Key key, INT3* dls);
-  static uint64_t hash(Key key);
-  // The slot of table_ holding `key`, or the free slot where it belongs.
-  size_t slot_of(Key key, uint64_t h) const;
-  // Takes one record, given as its words, whose key's hash is known.
+  bool find_further(SaveWords name, INT3* dls);
+  // Of the name only: the counter does not count.
+  static uint64_t hash(SaveWords name);
+  // The slot of table_ holding the name, or the free slot where it belongs.
+  size_t slot_of(SaveWords name, uint64_t h) const;
+  // Takes one record, given as its words, whose name's hash is known.
   void insert(SaveWords rec, uint64_t h);
   // An empty table of at least `size` slots (a power of two).
   void empty_table(size_t size);
@@ -87,7 +76,7 @@ class HistoryIndex {
 
   size_t cap_;
   size_t records_ = 0;
-  std::vector<Name> names_;       // each name once, with its first counter, in file order
+  std::vector<SaveWords> names_;  // each name once, as its first record, in file order
   size_t used_ = 0;               // names_[0, used_) are live
   std::vector<uint32_t> table_;   // a place in names_ + 1; 0 is a free slot
   size_t mask_ = 0;               // table_[0, mask_] is the live part
