@@ -15,24 +15,24 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "tests/support/board.h"
+#include "tests/support/testkit.h"
 
 namespace {
 
 using zorvane::testkit::ConfigSpec;
 using zorvane::testkit::FileSpec;
 using zorvane::testkit::SaveSpec;
+using zorvane::testkit::write_file;
 
 // Deterministic generator, so every run of the benchmark sees the same board.
 struct Rng {
@@ -60,17 +60,13 @@ const char* const kWords[] = {"Shareware", "game",    "utility", "for",    "DOS"
 const char* const kAreaStems[] = {"GAMES", "UTILS", "COMMS", "GRAPH", "SOUND", "PROG",
                                   "TEXT",  "BBS",   "MISC",  "EDU",   "BIZ",   "NEWS"};
 
-template <size_t N>
-constexpr uint32_t count_of(const char* const (&)[N]) {
-  return N;
-}
 
 // A name of the form STEM + four base-36 digits of the slot + extension:
 // names of equal length share the stem length, so the digits keep them
 // distinct within an area.
 std::string file_name(Rng& rng, uint32_t slot) {
   static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  std::string stem = kStems[rng.below(count_of(kStems))];
+  std::string stem = kStems[rng.below(static_cast<uint32_t>(std::size(kStems)))];
   stem.resize(1 + rng.below(static_cast<uint32_t>(stem.size())));
   char d[5];
   uint32_t v = slot;
@@ -79,14 +75,14 @@ std::string file_name(Rng& rng, uint32_t slot) {
     v /= 36;
   }
   d[4] = '\0';
-  return stem + d + "." + kExts[rng.below(count_of(kExts))];
+  return stem + d + "." + kExts[rng.below(static_cast<uint32_t>(std::size(kExts)))];
 }
 
 std::string description(Rng& rng) {
   std::string s;
   uint32_t words = 3 + rng.below(6);
   for (uint32_t i = 0; i < words; ++i) {
-    std::string w = kWords[rng.below(count_of(kWords))];
+    std::string w = kWords[rng.below(static_cast<uint32_t>(std::size(kWords)))];
     if (s.size() + 1 + w.size() > 40) break;
     if (!s.empty()) s += ' ';
     s += w;
@@ -103,27 +99,6 @@ uint32_t counter(Rng& rng) {
   return 2000 + rng.below(8000);
 }
 
-void make_dirs(const std::string& path) {
-  for (size_t i = 1; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '/') {
-      std::string p = path.substr(0, i);
-      if (mkdir(p.c_str(), 0755) != 0 && errno != EEXIST) {
-        std::perror(p.c_str());
-        std::exit(1);
-      }
-    }
-  }
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
-    std::cerr << "cannot write " << path << "\n";
-    std::exit(1);
-  }
-}
-
 // A history file dated a few days back, as a run last week would have left it.
 void age_file(const std::string& path, int days) {
   struct timespec t[2];
@@ -134,7 +109,7 @@ void age_file(const std::string& path, int days) {
 
 std::string area_name(uint32_t i) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%s%03u", kAreaStems[i % count_of(kAreaStems)], i % 1000);
+  std::snprintf(buf, sizeof buf, "%s%03u", kAreaStems[i % static_cast<uint32_t>(std::size(kAreaStems))], i % 1000);
   return std::string(buf).substr(0, 8);
 }
 
@@ -166,7 +141,6 @@ int main(int argc, char** argv) {
   }
   if (out.empty() || areas == 0 || areas > 1000 || files > 65535 || per_def == 0) return usage();
 
-  make_dirs(out + "/SL/FILES");
   ConfigSpec cfg;
   cfg.SYSNAME = "The Benchmark BBS";
   cfg.PROGPATH = "C:\\SL";
@@ -180,7 +154,6 @@ int main(int argc, char** argv) {
   for (uint32_t a = 0; a < areas; ++a) {
     std::string name = area_name(a);
     std::string dir = out + "/SL/FILES/" + name;
-    make_dirs(dir);
     // Every other line ends its path with "\", as hand-written lists do.
     def += name + ";" + description(rng) + ";C:\\SL\\FILES\\" + name + (a % 2 ? "\\" : "") + "\r\n";
     if ((a + 1) % per_def == 0 || a + 1 == areas) {

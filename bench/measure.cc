@@ -1,8 +1,7 @@
 // Runs one command with its output sent to /dev/null and prints its wall
-// time in seconds, its peak resident memory in KiB, its exit code and its
-// processor time (user + system) in seconds:
+// time in seconds, its peak resident memory in KiB and its exit code:
 //
-//   bench_measure PROGRAM [ARGS...]   ->   "0.012345 3456 0 0.011000"
+//   bench_measure PROGRAM [ARGS...]   ->   "0.012345 3456 0"
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -39,8 +38,6 @@ int main(int argc, char** argv) {
   clock_gettime(CLOCK_MONOTONIC, &t1);
   double secs = static_cast<double>(t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
   int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  double cpu = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-               (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  std::printf("%.6f %ld %d %.6f\n", secs, ru.ru_maxrss, code, cpu);
+  std::printf("%.6f %ld %d\n", secs, ru.ru_maxrss, code);
   return 0;
 }

@@ -64,20 +64,31 @@ RSS_LIMIT_KIB=$((16 * 1024))
 DIR_FILES=("$WORK"/board/SL/FILES/*/*.DIR)
 DIR_BYTES=$(cat "${DIR_FILES[@]}" | wc -c)
 
-# run_once DIR CMD...: runs CMD in DIR (the board root, which is also drive
-# C:) and sets T (wall seconds) and RSS (peak resident KiB).
+# Wall times and peak resident memory of every run, by the run's name.
+declare -A TIMES PEAKS
+
+# run_once NAME DIR CMD...: runs CMD in DIR (the board root, which is also
+# drive C:) and adds its wall time (seconds) and peak (KiB) to NAME's.
 run_once() {
-  local dir=$1 out code cpu
-  shift
+  local name=$1 dir=$2 out t rss code
+  shift 2
   out=$(cd "$dir" && ZORVANE_DRIVE_C="$dir" "$MEASURE" "$@")
-  read -r T RSS code cpu <<<"$out"
+  read -r t rss code <<<"$out"
   if [ "$code" != 0 ]; then
     echo "run failed with exit code $code: (in $dir) $*" >&2
     BROKEN=1
   fi
+  TIMES[$name]+=" $t"
+  if [ "$rss" -gt "${PEAKS[$name]:-0}" ]; then PEAKS[$name]=$rss; fi
 }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# figures NAME: sets MEDIAN and PEAK of NAME's runs.
+figures() {
+  # shellcheck disable=SC2086
+  MEDIAN=$(median ${TIMES[$1]})
+  PEAK=${PEAKS[$1]}
+}
 
 ms() { awk -v s="$1" 'BEGIN {printf "%9.2f ms", s * 1000}'; }
 mib() { awk -v k="$1" 'BEGIN {printf "%5.1f MiB", k / 1024}'; }
@@ -103,28 +114,19 @@ report_ratio() {
     "$(verdict $ok)" "$(mib "$PEAK")" "$(verdict "$rok")"
 }
 
-# A history run changes only the .DLS files (each replaced by its
-# successor) and writes the report files, so putting the generated .DLS
-# files back and removing the reports resets the board; the .DIR files are
-# left alone, as the floor's and the all-time runs' are.
+# A history run changes only the .DLS files (each is replaced by its
+# successor) and writes report files, so putting the generated .DLS files
+# back (and removing the reports) resets a board; the .DIR files are left
+# alone, as the floor's and the all-time runs' are.
+# restore_dls FROM TO: copies FROM's .DLS files over TO's.
+restore_dls() {
+  local dls
+  for dls in "$1"/SL/FILES/*/*.DLS; do
+    cp -p "$dls" "$2/${dls#"$1/"}"
+  done
+}
 HIST=$WORK/hist
 cp -a "$WORK/board" "$HIST"
-reset_hist() {
-  local dls
-  for dls in "$WORK"/board/SL/FILES/*/*.DLS; do
-    cp -p "$dls" "$HIST/${dls#"$WORK/board/"}"
-  done
-  rm -f "$HIST"/*.TXT
-}
-# A scaling run in history mode changes only its area's .DLS (the .$$$ is
-# renamed over it), so putting the generated one back resets the board.
-SCALE_N=0
-reset_scale() {
-  local dls
-  for dls in "$WORK/scale$SCALE_N"/SL/FILES/*/*.DLS; do
-    cp -p "$dls" "$WORK/run$SCALE_N/${dls#"$WORK/scale$SCALE_N/"}"
-  done
-}
 
 echo
 echo "machine: $(nproc) cores, $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo)"
@@ -132,39 +134,27 @@ echo "board: $AREAS areas x $FILES files = $((AREAS * FILES)) entries, $DIR_BYTE
 echo "figures: medians of $REPS runs ($SCALE_REPS for the scaling runs); rss: peak over the runs"
 echo
 
-# The floor and the three runs take turns too, so that the ratios compare
-# runs made under the same load.
-declare -A BIG_TIMES BIG_PEAK
-KINDS=(floor all all_d hist)
-for k in "${KINDS[@]}"; do BIG_TIMES[$k]=""; BIG_PEAK[$k]=0; done
+# The floor and the three runs take turns, so that the ratios compare runs
+# made under the same load.
 for ((r = 0; r < REPS; r++)); do
-  for k in "${KINDS[@]}"; do
-    case $k in
-      floor) run_once "$WORK/board" cat "${DIR_FILES[@]}" ;;
-      all) run_once "$WORK/board" "$ZORVANE" ;;
-      all_d) run_once "$WORK/board" "$ZORVANE" -d ;;
-      hist) reset_hist; run_once "$HIST" "$ZORVANE" -s -d -e=TXT ;;
-    esac
-    BIG_TIMES[$k]+=" $T"
-    if [ "$RSS" -gt "${BIG_PEAK[$k]}" ]; then BIG_PEAK[$k]=$RSS; fi
-  done
+  run_once floor "$WORK/board" cat "${DIR_FILES[@]}"
+  run_once all "$WORK/board" "$ZORVANE"
+  run_once all_d "$WORK/board" "$ZORVANE" -d
+  restore_dls "$WORK/board" "$HIST"
+  rm -f "$HIST"/*.TXT
+  run_once hist "$HIST" "$ZORVANE" -s -d -e=TXT
 done
-big() {
-  # shellcheck disable=SC2086
-  MEDIAN=$(median ${BIG_TIMES[$1]})
-  PEAK=${BIG_PEAK[$1]}
-}
 
-big floor
+figures floor
 FLOOR=$MEDIAN
 printf '%-34s %s                                   rss %s\n' "floor: cat of every .DIR" "$(ms "$FLOOR")" "$(mib "$PEAK")"
-big all
+figures all
 report_ratio "all-time: zorvane" 1.5
-big all_d
+figures all_d
 report_ratio "all-time: zorvane -d" 1.5
-big hist
+figures hist
 report_ratio "history: zorvane -s -d -e=TXT" 3.0
-if [ -e "$HIST/GAMES000.TXT" ] && ! ls "$HIST"/SL/FILES/*/*.'$$$' >/dev/null 2>&1; then :; else
+if [ ! -e "$HIST/GAMES000.TXT" ] || ls "$HIST"/SL/FILES/*/*.'$$$' >/dev/null 2>&1; then
   echo "history run left no report file or left a .\$\$\$ file behind" >&2
   BROKEN=1
 fi
@@ -175,25 +165,16 @@ echo "scaling: one area, zorvane -s (history mode), cost per file after the fixe
 # runs falls on all of them alike; the empty area gives the fixed cost of a
 # run (start, configuration, discovery), which is taken off before dividing.
 SIZES=(0 1000 8000 65535 65535n)
-declare -A SCALE_TIMES SCALE_PEAK SCALE_PER
-for n in "${SIZES[@]}"; do
-  SCALE_TIMES[$n]=""
-  SCALE_PEAK[$n]=0
-  cp -a "$WORK/scale$n" "$WORK/run$n"
-done
+declare -A SCALE_PER
+for n in "${SIZES[@]}"; do cp -a "$WORK/scale$n" "$WORK/run$n"; done
 for ((r = 0; r < SCALE_REPS; r++)); do
   for n in "${SIZES[@]}"; do
-    SCALE_N=$n
-    reset_scale
-    run_once "$WORK/run$n" "$ZORVANE" -s
-    SCALE_TIMES[$n]+=" $T"
-    if [ "$RSS" -gt "${SCALE_PEAK[$n]}" ]; then SCALE_PEAK[$n]=$RSS; fi
+    restore_dls "$WORK/scale$n" "$WORK/run$n"
+    run_once "scale$n" "$WORK/run$n" "$ZORVANE" -s
   done
 done
 for n in "${SIZES[@]}"; do
-  # shellcheck disable=SC2086
-  MEDIAN=$(median ${SCALE_TIMES[$n]})
-  PEAK=${SCALE_PEAK[$n]}
+  figures "scale$n"
   if [ "$n" = 0 ]; then
     T0=$MEDIAN
     rok=$(rss_ok)
@@ -209,13 +190,13 @@ for n in "${SIZES[@]}"; do
     printf '%-34s %s  %7s ns/file                   rss %s %s\n' "$label" "$(ms "$MEDIAN")" "$per" "$(mib "$PEAK")" "$(verdict "$rok")"
   fi
 done
-for big in 65535 65535n; do
-  ratio=$(awk -v a="${SCALE_PER[$big]}" -v b="${SCALE_PER[1000]}" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 99)}')
+for size in 65535 65535n; do
+  ratio=$(awk -v a="${SCALE_PER[$size]}" -v b="${SCALE_PER[1000]}" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 99)}')
   ok=0
   le "$ratio" 1.3 && ok=1
   note_miss "$ok"
   label="  per file, 65535 vs 1000 files"
-  if [ "$big" = 65535n ]; then label="  the same, 65535 numbered"; fi
+  if [ "$size" = 65535n ]; then label="  the same, 65535 numbered"; fi
   printf '%-34s %5sx (<= 1.3) %s\n' "$label" "$ratio" "$(verdict $ok)"
 done
 
