@@ -6,22 +6,16 @@
 // board directories. Every case states its outcome: the exit code, the last
 // line, and what became of the area's history file. None may crash, and no
 // history file may be lost or left half written.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <functional>
 #include <filesystem>
 #include <random>
 
 #include "tests/support/board.h"
 #include "tests/support/testkit.h"
-
-// Cases name only the fields that differ from their defaults.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace zorvane {
 namespace {
@@ -73,67 +67,17 @@ std::string last_line(const std::string& out) {
   return out.substr(start == std::string::npos ? 0 : start + 1);
 }
 
-// The real binary as an ordinary user: permissions stop root only in name,
-// so a root test drops to "nobody" for the cases that need them to hold.
-// Returns false (and the reason) when that is not possible here.
-bool run_unprivileged(const std::vector<std::string>& args, const std::string& cwd,
-                      const std::vector<std::pair<std::string, std::string>>& env, testkit::Result* r,
-                      std::string* why) {
-  int out[2];
-  if (::pipe(out) != 0) return false;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
-    ::close(out[1]);
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-      ::_exit(125);
-    }
-    if (::chdir(cwd.c_str()) != 0) ::_exit(124);
-    std::vector<std::string> envs = {"PATH=/usr/bin:/bin"};
-    for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& e : envs) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> all = {"zorvane"};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argvp;
-    for (auto& a : all) argvp.push_back(a.data());
-    argvp.push_back(nullptr);
-    ::execve(ZORVANE_BINARY, argvp.data(), envp.data());
-    ::_exit(123);
-  }
-  ::close(out[1]);
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(out[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    r->out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  r->exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (r->exit_code >= 123 && r->exit_code <= 125) {
-    *why = r->exit_code == 125 ? "cannot drop to user nobody" : "user nobody cannot reach the board or the binary";
-    return false;
-  }
-  return true;
-}
-
 struct Case {
-  std::string name;
-  std::function<void(Board&)> damage;  // before the board is written
+  std::string name{};
+  std::function<void(Board&)> damage{};  // before the board is written
   std::vector<std::string> args = {"-s", "-d"};
+  std::string cwd{};  // where the run starts, under the board ("": the board itself)
   int code = 0;
-  std::string last;  // the last line of the output, when it is fixed
+  std::string last{};  // the last line of the output, when it is fixed
   History history = History::kNew;
-  std::function<void(Board&)> after_write;  // after the board is written (permissions, links)
+  std::function<void(Board&)> after_write{};  // after the board is written (permissions, links)
   bool unprivileged = false;
-  std::function<void(const Board&, const testkit::Result&)> check;
-  // When set, the exit code may also be this (random inputs that may or may not be whole).
-  int or_code = -1;
+  std::function<void(const Board&, const testkit::Result&)> check{};
 };
 
 std::string cut(std::string s, size_t n) { return s.substr(0, n); }
@@ -338,6 +282,7 @@ std::vector<Case> cases() {
                }});
   c.push_back({.name = "per-area report files in a read-only current directory",
                .args = {"-s", "-e=TXT", "-i=C:"},
+               .cwd = "RO",
                .code = 5,
                .last = "Runtime error 005 at 0302:0001.\r\n",
                .history = History::kNew,  // the area's history is rewritten before its report
@@ -391,8 +336,7 @@ TEST(DamagedInputs, EachEndsAsStatedAndNoHistoryIsLost) {
     const std::string old_history = b.history();
     if (k.after_write) k.after_write(b);
     testkit::Result r;
-    std::string cwd = b.tmp.path();
-    if (k.name.find("read-only current directory") != std::string::npos) cwd = b.tmp.at("RO");
+    const std::string cwd = k.cwd.empty() ? b.tmp.path() : b.tmp.at(k.cwd);
     if (k.unprivileged) {
       if (::geteuid() == 0) {
         // The board belongs to the user the run drops to, so its permission bits count.
@@ -403,7 +347,7 @@ TEST(DamagedInputs, EachEndsAsStatedAndNoHistoryIsLost) {
         }
       }
       std::string why;
-      if (!run_unprivileged(k.args, cwd, b.env(), &r, &why)) {
+      if (!testkit::run_binary_unprivileged(k.args, cwd, b.env(), &r, &why)) {
         ++skipped;
         skip_reason = why;
         continue;
@@ -412,11 +356,7 @@ TEST(DamagedInputs, EachEndsAsStatedAndNoHistoryIsLost) {
       r = testkit::run_binary(k.args, cwd, b.env());
     }
     ++tried;
-    if (k.or_code >= 0 && r.exit_code == k.or_code) {
-      // accepted alternative
-    } else {
-      EXPECT_EQ(r.exit_code, k.code) << last_line(r.out);
-    }
+    EXPECT_EQ(r.exit_code, k.code) << last_line(r.out);
     if (!k.last.empty()) {
       EXPECT_EQ(last_line(r.out), k.last);
     }

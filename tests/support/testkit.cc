@@ -1,6 +1,7 @@
 #include "tests/support/testkit.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -82,9 +84,31 @@ void set_mtime(const std::string& path, int year, int month, int day) {
   if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("utimensat");
 }
 
-Result run_binary(const std::vector<std::string>& args, const std::string& cwd,
-                  const std::vector<std::pair<std::string, std::string>>& env,
-                  const std::string& argv0) {
+namespace {
+
+// How a child process starts the real binary: `before_exec` runs in the child
+// first (a non-zero return is the child's exit code); `cwd_failed` and
+// `exec_failed` are its exit codes when it cannot enter `cwd` or run the binary.
+struct Launch {
+  std::vector<std::string> base_env;  // name=value
+  std::function<int()> before_exec;
+  int cwd_failed = 126;
+  int exec_failed = 127;
+};
+
+Result run_child(const std::vector<std::string>& args, const std::string& cwd,
+                 const std::vector<std::pair<std::string, std::string>>& env, const std::string& argv0,
+                 const Launch& how) {
+  std::vector<std::string> envs = how.base_env;
+  for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& e : envs) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> all = {argv0};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argvp;
+  for (auto& a : all) argvp.push_back(a.data());
+  argvp.push_back(nullptr);
   int out[2];
   if (::pipe(out) != 0) throw std::runtime_error("pipe");
   pid_t pid = ::fork();
@@ -92,22 +116,12 @@ Result run_binary(const std::vector<std::string>& args, const std::string& cwd,
     ::dup2(out[1], STDOUT_FILENO);
     ::close(out[0]);
     ::close(out[1]);
-    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    std::vector<std::string> envs;
-    for (const char* keep : {"PATH", "HOME", "TZ", "LANG"}) {
-      if (const char* v = ::getenv(keep)) envs.push_back(std::string(keep) + "=" + v);
+    if (how.before_exec) {
+      if (int code = how.before_exec()) ::_exit(code);
     }
-    for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& e : envs) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> all = {argv0};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argvp;
-    for (auto& a : all) argvp.push_back(a.data());
-    argvp.push_back(nullptr);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(how.cwd_failed);
     ::execve(ZORVANE_BINARY, argvp.data(), envp.data());
-    ::_exit(127);
+    ::_exit(how.exec_failed);
   }
   ::close(out[1]);
   Result r;
@@ -123,6 +137,39 @@ Result run_binary(const std::vector<std::string>& args, const std::string& cwd,
   ::waitpid(pid, &status, 0);
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
+}
+
+}  // namespace
+
+Result run_binary(const std::vector<std::string>& args, const std::string& cwd,
+                  const std::vector<std::pair<std::string, std::string>>& env,
+                  const std::string& argv0) {
+  Launch how;
+  for (const char* keep : {"PATH", "HOME", "TZ", "LANG"}) {
+    if (const char* v = ::getenv(keep)) how.base_env.push_back(std::string(keep) + "=" + v);
+  }
+  return run_child(args, cwd, env, argv0, how);
+}
+
+bool run_binary_unprivileged(const std::vector<std::string>& args, const std::string& cwd,
+                             const std::vector<std::pair<std::string, std::string>>& env, Result* r,
+                             std::string* why) {
+  Launch how;
+  how.base_env = {"PATH=/usr/bin:/bin"};
+  how.before_exec = [] {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      return 125;
+    }
+    return 0;
+  };
+  how.cwd_failed = 124;
+  how.exec_failed = 123;
+  *r = run_child(args, cwd, env, "zorvane", how);
+  if (r->exit_code >= 123 && r->exit_code <= 125) {
+    *why = r->exit_code == 125 ? "cannot drop to user nobody" : "user nobody cannot reach the board or the binary";
+    return false;
+  }
+  return true;
 }
 
 Result run_in_process(const std::vector<std::string>& args, const std::string& cwd,

@@ -48,6 +48,14 @@ Result run_binary(const std::vector<std::string>& args, const std::string& cwd,
                   const std::vector<std::pair<std::string, std::string>>& env = {},
                   const std::string& argv0 = "zorvane");
 
+// Runs the real binary as run_binary does, but as user "nobody" when run as
+// root (so that permission bits hold), with only PATH=/usr/bin:/bin and `env`
+// in its environment. Returns false, with the reason in `why`, when that
+// cannot be done here.
+bool run_binary_unprivileged(const std::vector<std::string>& args, const std::string& cwd,
+                             const std::vector<std::pair<std::string, std::string>>& env, Result* r,
+                             std::string* why);
+
 // Runs the program in-process in directory `cwd` with captured standard
 // output, the given environment and today's date fixed.
 struct InProcess {
