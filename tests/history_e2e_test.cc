@@ -3,7 +3,6 @@
 // run, the history files after each run, and the "from ... to ..." title.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,26 +16,6 @@ namespace {
 using testkit::dir_bytes;
 using testkit::dls_bytes;
 using Rows = std::vector<std::pair<std::string, int>>;
-
-// Name and count of the entry lines of the report whose title names `area`
-// ("(UP)", "(Global)"), up to the next report's title.
-Rows rows_of(const std::string& out, const std::string& area) {
-  Rows rows;
-  size_t at = out.find(area + " ");
-  if (at == std::string::npos) return rows;
-  std::istringstream in(out.substr(at));
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find("Top ") != std::string::npos && line.find(" Downloads for ") != std::string::npos) break;
-    if (line.size() < 27 || line[22] != 'K' || line[2] < '0' || line[2] > '9') continue;
-    std::string name = line.substr(4, 13);
-    name.erase(name.find_last_not_of(' ') + 1);
-    rows.emplace_back(name, std::stoi(line.substr(23, 4)));
-  }
-  return rows;
-}
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -65,12 +44,12 @@ TEST(HistoryE2E, TwoRunsCountTheDownloadsSinceTheFirst) {
 
   testkit::Result first = testkit::run_binary({"-s", "-d"}, dir.path(), env);
   ASSERT_EQ(first.exit_code, 0) << first.out;
-  EXPECT_EQ(rows_of(first.out, "(UP)"),
+  EXPECT_EQ(testkit::report_rows(first.out, "(UP)"),
             (Rows{{"GROW.ZIP", 10}, {"REUP.ZIP", 10}, {"STALE.ZIP", 8}, {"DUP.ZIP", 4}, {"DUP.ZIP", 1}}));
-  EXPECT_EQ(rows_of(first.out, "(EMPTY)"), (Rows{{"E.ZIP", 2}}));
+  EXPECT_EQ(testkit::report_rows(first.out, "(EMPTY)"), (Rows{{"E.ZIP", 2}}));
   EXPECT_TRUE(has(first.out, "(UP) as of ")) << first.out;
   EXPECT_TRUE(has(first.out, "(EMPTY) from 01-05-00 to ")) << first.out;
-  EXPECT_EQ(rows_of(first.out, "(Global)"),
+  EXPECT_EQ(testkit::report_rows(first.out, "(Global)"),
             (Rows{{"GROW.ZIP", 10}, {"REUP.ZIP", 10}, {"STALE.ZIP", 8}, {"DUP.ZIP", 4}, {"E.ZIP", 2},
                   {"DUP.ZIP", 1}}));
   EXPECT_EQ(testkit::read_file(up + "UP.DLS"),
@@ -88,10 +67,10 @@ TEST(HistoryE2E, TwoRunsCountTheDownloadsSinceTheFirst) {
                                                 {"DUP.ZIP", "second", 9}}));
   testkit::Result second = testkit::run_binary({"-s", "-d"}, dir.path(), env);
   ASSERT_EQ(second.exit_code, 0) << second.out;
-  EXPECT_EQ(rows_of(second.out, "(UP)"), (Rows{{"NEW.ZIP", 7}, {"GROW.ZIP", 5}, {"DUP.ZIP", 5}, {"DUP.ZIP", 2}}));
-  EXPECT_EQ(rows_of(second.out, "(EMPTY)"), Rows{});
+  EXPECT_EQ(testkit::report_rows(second.out, "(UP)"), (Rows{{"NEW.ZIP", 7}, {"GROW.ZIP", 5}, {"DUP.ZIP", 5}, {"DUP.ZIP", 2}}));
+  EXPECT_EQ(testkit::report_rows(second.out, "(EMPTY)"), Rows{});
   EXPECT_TRUE(has(second.out, "(UP) from 11-07-93 to ")) << second.out;
-  EXPECT_EQ(rows_of(second.out, "(Global)"),
+  EXPECT_EQ(testkit::report_rows(second.out, "(Global)"),
             (Rows{{"NEW.ZIP", 7}, {"GROW.ZIP", 5}, {"DUP.ZIP", 5}, {"DUP.ZIP", 2}}));
   const std::string saved = dls_bytes({{"GROW.ZIP", 15}, {"REUP.ZIP", 3}, {"DUP.ZIP", 6}, {"NEW.ZIP", 7},
                                        {"DUP.ZIP", 9}});
@@ -103,7 +82,7 @@ TEST(HistoryE2E, TwoRunsCountTheDownloadsSinceTheFirst) {
   testkit::set_mtime(up + "UP.DLS", 1993, 11, 7);
   testkit::Result all_time = testkit::run_binary({"-d"}, dir.path(), env);
   ASSERT_EQ(all_time.exit_code, 0) << all_time.out;
-  EXPECT_EQ(rows_of(all_time.out, "(UP)"),
+  EXPECT_EQ(testkit::report_rows(all_time.out, "(UP)"),
             (Rows{{"GROW.ZIP", 15}, {"DUP.ZIP", 9}, {"NEW.ZIP", 7}, {"DUP.ZIP", 6}, {"REUP.ZIP", 3}}));
   EXPECT_TRUE(has(all_time.out, "(UP) as of ")) << all_time.out;
   EXPECT_EQ(testkit::read_file(up + "UP.DLS"), saved);

@@ -23,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 #include "driver/run.h"
 #include "platform/console.h"
@@ -98,24 +97,6 @@ bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Name and count of every entry line of the global report in a report text.
-std::vector<std::pair<std::string, int>> global_counts(const std::string& report) {
-  std::vector<std::pair<std::string, int>> rows;
-  size_t at = report.find("(Global)");
-  if (at == std::string::npos) return rows;
-  std::istringstream in(report.substr(at));
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() < 27 || line[22] != 'K' || line[2] < '0' || line[2] > '9') continue;
-    std::string name = line.substr(4, 13);
-    name.erase(name.find_last_not_of(' ') + 1);
-    rows.emplace_back(name, std::stoi(line.substr(23, 4)));
-  }
-  return rows;
-}
-
 class Reliability : public testing::TestWithParam<bool> {
  protected:
   // FakeHost when the parameter is true, else the real file system.
@@ -168,7 +149,7 @@ class Reliability : public testing::TestWithParam<bool> {
       // down gives 0 (and is not listed), a file without history its full counter.
       std::vector<std::pair<std::string, int>> want = {
           {"ONE.ARC", 60}, {"ALPHA.ZIP", 30}, {"GAMMA.ZIP", 12}, {"NEW.ZIP", 8}, {"NEWER.ZIP", 1}};
-      EXPECT_EQ(global_counts(report), want);
+      EXPECT_EQ(testkit::report_rows(report, "(Global)"), want);
     } else {
       ADD_FAILURE() << "no global report";
     }

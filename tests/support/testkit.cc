@@ -195,6 +195,24 @@ Result run_in_process(const std::vector<std::string>& args, const std::string& c
   return r;
 }
 
+std::vector<std::pair<std::string, int>> report_rows(const std::string& out, const std::string& title) {
+  std::vector<std::pair<std::string, int>> rows;
+  size_t at = out.find(title + " ");
+  if (at == std::string::npos) return rows;
+  std::istringstream in(out.substr(at));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find("Top ") != std::string::npos && line.find(" Downloads for ") != std::string::npos) break;
+    if (line.size() < 27 || line[22] != 'K' || line[2] < '0' || line[2] > '9') continue;
+    std::string name = line.substr(4, 13);
+    name.erase(name.find_last_not_of(' ') + 1);
+    rows.emplace_back(name, std::stoi(line.substr(23, 4)));
+  }
+  return rows;
+}
+
 std::string crlf_lines(const std::vector<std::string>& lines) {
   std::string s;
   for (const auto& l : lines) s += l + "\r\n";

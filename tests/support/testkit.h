@@ -70,6 +70,10 @@ struct InProcess {
 Result run_in_process(const std::vector<std::string>& args, const std::string& cwd,
                       const InProcess& opts = InProcess(), long* operations = nullptr);
 
+// Name and count of the entry lines of the report whose title names `title`
+// ("(UP)", "(Global)") in a run's output, up to the next report's title.
+std::vector<std::pair<std::string, int>> report_rows(const std::string& out, const std::string& title);
+
 // "a\r\nb\r\n" from {"a", "b"}.
 std::string crlf_lines(const std::vector<std::string>& lines);
 
