@@ -9,6 +9,9 @@
 
 #include "driver/run.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/run_end.h"
+#include "platform/sites.h"
+#include "report/output.h"
 #include "tests/support/board.h"
 
 using namespace zorvane;
@@ -61,19 +64,13 @@ std::vector<std::string> options(uint8_t a, uint8_t b) {
   return o;
 }
 
+// The output ends with the fatal error line for `code` at one of the
+// system's location codes.
 bool is_fatal_line(const std::string& out, int code) {
-  size_t start = out.rfind("Runtime error ");
-  if (start == std::string::npos) return false;
-  std::string tail = out.substr(start);
-  char expect[32];
-  std::snprintf(expect, sizeof expect, "Runtime error %03d at ", code);
-  if (tail.compare(0, 21, expect) != 0 || tail.size() != 21 + 10 + 2) return false;
-  for (int i = 21; i < 31; ++i) {
-    char c = tail[static_cast<size_t>(i)];
-    bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-    if (i == 25 ? c != ':' : (i == 30 ? c != '.' : !hex)) return false;
+  for (int i = 0; i < kSiteCount; ++i) {
+    if (out.ends_with(fatal_line(code, kSiteTable[i].site) + K_LINE_END)) return true;
   }
-  return tail.compare(31, 2, "\r\n") == 0;
+  return false;
 }
 
 }  // namespace
