@@ -267,8 +267,7 @@ class FailOnFile : public FaultHost {
   FailOnFile(std::string target, HostOp op, int err)
       : FaultHost(real_host()), target_(std::move(target)), op_(op), err_(err) {}
   int open_read(const std::string& path, int* fd) override {
-    bool hit = path.size() >= target_.size() &&
-               path.compare(path.size() - target_.size(), target_.size(), target_) == 0;
+    bool hit = path.ends_with(target_);
     if (hit && op_ == HostOp::kOpenRead) return err_;
     int e = FaultHost::open_read(path, fd);
     if (hit && e == 0) fd_ = *fd;

@@ -34,10 +34,6 @@ void write_board(const testkit::TempDir& dir) {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-bool ends_with(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // The line of `text` that holds `part` (without its line end), or "".
 std::string line_with(const std::string& text, const std::string& part) {
   size_t at = text.find(part);
@@ -113,7 +109,7 @@ TEST(OptionsE2E, ReportFileWithAndWithoutColorCodes) {
   std::string file = testkit::read_file(dir.at("Out.Txt"));
   EXPECT_EQ(file, r.out);
   EXPECT_EQ(file.rfind(crlf_lines({"", "zorvane - Zorvane, Ver. 1.00", ""}), 0), 0u) << file;
-  EXPECT_FALSE(ends_with(file, "\\NO\r\n")) << file;
+  EXPECT_FALSE(file.ends_with("\\NO\r\n")) << file;
 
   // Codes kept on both: again the same lines, "\NO" last on each.
   r = run_binary({"-cs", "-cf", "-f=out.txt"}, dir.path());
@@ -122,14 +118,14 @@ TEST(OptionsE2E, ReportFileWithAndWithoutColorCodes) {
   EXPECT_FALSE(testkit::file_exists(dir.at("OUT.TXT")));
   EXPECT_EQ(file, r.out);
   EXPECT_EQ(file.rfind(banner_codes, 0), 0u) << file;
-  EXPECT_TRUE(ends_with(file, "\r\n\\NO\r\n")) << file;
+  EXPECT_TRUE(file.ends_with("\r\n\\NO\r\n")) << file;
 
   // Codes to the file only.
   r = run_binary({"-cf", "-f=out.txt"}, dir.path());
   EXPECT_EQ(r.exit_code, 0);
   file = testkit::read_file(dir.at("Out.Txt"));
   EXPECT_EQ(file.rfind(banner_codes, 0), 0u) << file;
-  EXPECT_TRUE(ends_with(file, "\r\n\\NO\r\n")) << file;
+  EXPECT_TRUE(file.ends_with("\r\n\\NO\r\n")) << file;
   EXPECT_FALSE(has(r.out, "\\")) << r.out;
 }
 
@@ -146,7 +142,7 @@ TEST(OptionsE2E, PrinterGetsEveryLineThenFormFeed) {
   // last "\NO" is its own, the printer's end is a form feed and a line end.
   r = run_binary({"-P", "-cs"}, dir.path(), {{"ZORVANE_PRINTER", lpt}});
   EXPECT_EQ(r.exit_code, 0);
-  ASSERT_TRUE(ends_with(r.out, "\\NO\r\n")) << r.out;
+  ASSERT_TRUE(r.out.ends_with("\\NO\r\n")) << r.out;
   std::string screen = r.out.substr(0, r.out.size() - 5);
   EXPECT_EQ(testkit::read_file(lpt), screen + "\f\r\n");
 }
@@ -232,7 +228,7 @@ TEST(OptionsE2E, PerAreaReportFiles) {
     EXPECT_TRUE(has(all, "(Global)") && has(all, "ALPHA1.ZIP") && has(all, "GAMMA1.ZIP")) << all;
     // The banner reaches the screen only; each file ends with its own "\NO".
     EXPECT_FALSE(has(alpha, "Ver. 1.00") || has(all, "Ver. 1.00"));
-    EXPECT_TRUE(ends_with(alpha, "\r\n\\NO\r\n") && ends_with(all, "\r\n\\NO\r\n"));
+    EXPECT_TRUE(alpha.ends_with("\r\n\\NO\r\n") && all.ends_with("\r\n\\NO\r\n"));
     EXPECT_TRUE(testkit::file_exists(dir.at("BETA" + suffix)) && testkit::file_exists(dir.at("GAMMA" + suffix)));
     EXPECT_TRUE(has(r.out, "GAMMA1.ZIP")) << r.out;
   }

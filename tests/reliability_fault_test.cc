@@ -93,10 +93,6 @@ std::string fatal_text(int number, uint32_t site) {
   return buf;
 }
 
-bool ends_with(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 class Reliability : public testing::TestWithParam<bool> {
  protected:
   // FakeHost when the parameter is true, else the real file system.
@@ -133,7 +129,7 @@ class Reliability : public testing::TestWithParam<bool> {
     check_history({false, true, true, true}, context + " then a clean run", failures);
     for (const char* dir : {"/areas/one", "/areas/two", "/areas/three"}) {
       for (const std::string& n : board_.names(board_.root() + dir)) {
-        if (ends_with(n, ".$$$")) failures->push_back(context + ": a clean run left " + n);
+        if (n.ends_with(".$$$")) failures->push_back(context + ": a clean run left " + n);
       }
     }
   }
@@ -155,7 +151,7 @@ class Reliability : public testing::TestWithParam<bool> {
     }
     std::string printed;
     ASSERT_TRUE(board_.read(board_.printer(), &printed));
-    EXPECT_TRUE(ends_with(printed, "\f\r\n"));
+    EXPECT_TRUE(printed.ends_with("\f\r\n"));
 
     const long n = clean.ops;
     ASSERT_EQ(static_cast<size_t>(n), clean.trace.size());
@@ -204,7 +200,7 @@ class Reliability : public testing::TestWithParam<bool> {
             for (int a : want.skipped) want_new[static_cast<size_t>(a)] = false;
             break;
           case Expected::End::kEarly:
-            if (r.code != 1 || !ends_with(r.out, want.message + "\r\n")) {
+            if (r.code != 1 || !r.out.ends_with(want.message + "\r\n")) {
               failures.push_back(context + ": expected the early end \"" + want.message + "\", got exit " +
                                  std::to_string(r.code));
             }
@@ -212,7 +208,7 @@ class Reliability : public testing::TestWithParam<bool> {
             break;
           case Expected::End::kFatal: {
             bool line_ok = false;
-            for (uint32_t s : want.sites) line_ok = line_ok || ends_with(r.out, fatal_text(want.number, s));
+            for (uint32_t s : want.sites) line_ok = line_ok || r.out.ends_with(fatal_text(want.number, s));
             if (r.code != want.number || !line_ok) {
               std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
               failures.push_back(context + ": expected " + fatal_text(want.number, want.sites[0]) + " exit " +

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "driver/text_helpers.h"
 #include "platform/sites.h"
 #include "tests/support/board.h"
 
@@ -28,13 +29,6 @@ std::string dir3() {
                     {.name = "NEWER.ZIP", .desc = "Another", .times = 1}});
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
 std::string basename_of(const std::string& p) {
   size_t cut = p.find_last_of('/');
   return cut == std::string::npos ? p : p.substr(cut + 1);
@@ -45,10 +39,6 @@ std::string parent_of(const std::string& p) {
   return cut == std::string::npos ? std::string() : p.substr(0, cut);
 }
 
-bool ends_with(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // The role a file plays by its name; "" for a directory or anything else.
 OpRole name_role(const std::string& path, const std::string& printer) {
   OpRole r;
@@ -56,15 +46,15 @@ OpRole name_role(const std::string& path, const std::string& printer) {
     r.role = "PRINTER";
     return r;
   }
-  std::string b = upper(basename_of(path));
-  if (b.size() > 4 && b.compare(0, 4, "AREA") == 0 && b[4] >= '1' && b[4] <= '3') r.area = b[4] - '0';
+  std::string b = TOUPPER(basename_of(path));
+  if (b.size() > 4 && b.starts_with("AREA") && b[4] >= '1' && b[4] <= '3') r.area = b[4] - '0';
   if (b == "CONFIG.BBS") r.role = "CONFIG";
-  else if (b.compare(0, 4, "FILE") == 0 && ends_with(b, ".DEF")) r.role = "DEF";
+  else if (b.starts_with("FILE") && b.ends_with(".DEF")) r.role = "DEF";
   else if (b == "REPORT.TXT") r.role = "REPORT";
-  else if (ends_with(b, ".TXT")) r.role = "AREAREPORT";
-  else if (ends_with(b, ".DIR")) r.role = "DIR";
-  else if (ends_with(b, ".DLS")) r.role = "DLS";
-  else if (ends_with(b, ".$$$")) r.role = "SUCC";
+  else if (b.ends_with(".TXT")) r.role = "AREAREPORT";
+  else if (b.ends_with(".DIR")) r.role = "DIR";
+  else if (b.ends_with(".DLS")) r.role = "DLS";
+  else if (b.ends_with(".$$$")) r.role = "SUCC";
   return r;
 }
 
