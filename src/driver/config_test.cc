@@ -207,12 +207,6 @@ TEST_F(ReadConfigTest, FailuresAreFatal) {
     READ_CONFIG();
     ops = probe.log();
   }
-  auto nth = [&](HostOp op, int n) {
-    for (size_t i = 0; i < ops.size(); ++i) {
-      if (ops[i] == op && --n == 0) return static_cast<long>(i) + 1;
-    }
-    return 0L;
-  };
   struct Case {
     const char* what;
     long op;
@@ -221,9 +215,9 @@ TEST_F(ReadConfigTest, FailuresAreFatal) {
     Site site;
   };
   const Case cases[] = {
-      {"size", nth(HostOp::kFstat, 2), EIO, 162, Site::kConfigSize},
-      {"read", nth(HostOp::kRead, 1), EIO, 162, Site::kConfigRead},
-      {"close", nth(HostOp::kClose, 1), EIO, 162, Site::kConfigClose},
+      {"size", testkit::nth_op(ops, HostOp::kFstat, 2), EIO, 162, Site::kConfigSize},
+      {"read", testkit::nth_op(ops, HostOp::kRead, 1), EIO, 162, Site::kConfigRead},
+      {"close", testkit::nth_op(ops, HostOp::kClose, 1), EIO, 162, Site::kConfigClose},
   };
   for (const Case& c : cases) {
     ASSERT_GT(c.op, 0) << c.what;

@@ -193,10 +193,7 @@ TEST(Options, ParametersGiveOptionState) {
     Outcome o;
     if (w.fault) {
       Outcome dry = parse(c.params);
-      long at = 0;
-      for (size_t i = 0; i < dry.log.size() && at == 0; ++i) {
-        if (dry.log[i] == w.fail_op) at = static_cast<long>(i) + 1;
-      }
+      long at = testkit::nth_op(dry.log, w.fail_op);
       ASSERT_NE(at, 0) << label;
       o = parse(c.params, at);
       ASSERT_TRUE(o.ended) << label;

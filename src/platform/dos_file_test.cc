@@ -106,9 +106,7 @@ TEST(DosFile, HostErrorsBecomeDosNumbers) {
     ScopedHost scope(&probe);
     DosFile f;
     ASSERT_EQ(dos_open_read(dir.at("a"), &f), 0);
-    for (size_t i = 0; i < probe.log().size(); ++i) {
-      if (probe.log()[i] == HostOp::kOpenRead) open_op = static_cast<long>(i) + 1;
-    }
+    open_op = testkit::nth_op(probe.log(), HostOp::kOpenRead);
   }
   ASSERT_GT(open_op, 0);
   for (const Case& c : cases) {

@@ -225,10 +225,7 @@ TEST_F(AreaScan, FaultAtTheRenameLeavesTheOldHistoryWhole) {
   // A clean scan of a copy of the area shows which operation the rename is.
   Outcome clean = scan("A");
   ASSERT_FALSE(clean.fatal);
-  long rename_at = 0;
-  for (size_t i = 0; i < clean.ops.size(); ++i) {
-    if (clean.ops[i] == HostOp::kRename) rename_at = static_cast<long>(i) + 1;
-  }
+  long rename_at = testkit::nth_op(clean.ops, HostOp::kRename);
   ASSERT_GT(rename_at, 0);
 
   testkit::write_file(file("A.DLS"), old);

@@ -195,6 +195,13 @@ Result run_in_process(const std::vector<std::string>& args, const std::string& c
   return r;
 }
 
+long nth_op(const std::vector<HostOp>& log, HostOp op, int n) {
+  for (size_t i = 0; i < log.size(); ++i) {
+    if (log[i] == op && --n == 0) return static_cast<long>(i) + 1;
+  }
+  return 0;
+}
+
 std::vector<std::pair<std::string, int>> report_rows(const std::string& out, const std::string& title) {
   std::vector<std::pair<std::string, int>> rows;
   size_t at = out.find(title + " ");

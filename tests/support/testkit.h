@@ -70,6 +70,10 @@ struct InProcess {
 Result run_in_process(const std::vector<std::string>& args, const std::string& cwd,
                       const InProcess& opts = InProcess(), long* operations = nullptr);
 
+// The number (from 1) of the n-th operation of kind `op` in a FaultHost's
+// log, or 0 when the log has fewer.
+long nth_op(const std::vector<HostOp>& log, HostOp op, int n = 1);
+
 // Name and count of the entry lines of the report whose title names `title`
 // ("(UP)", "(Global)") in a run's output, up to the next report's title.
 std::vector<std::pair<std::string, int>> report_rows(const std::string& out, const std::string& title);
