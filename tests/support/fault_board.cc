@@ -7,9 +7,6 @@
 #include "platform/sites.h"
 #include "tests/support/board.h"
 
-// Cases name only the fields that differ from their defaults.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
 namespace zorvane::testkit {
 namespace {
 
