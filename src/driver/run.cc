@@ -36,13 +36,7 @@ void build_system_paths() {
 
 void close_outputs() {
   bool single_file = (RUN.OUTDEV & K_FILE) && !RUN.IND_FLAG;
-  if (single_file) {
-    if (RUN.COLOR_FILE) {
-      std::string line = std::string("\\NO") + K_LINE_END;
-      if (int e = dos_write(RUN.OUT_FILE, line.data(), line.size())) fatal(e, Site::kReportFileClose);
-    }
-    if (int e = dos_close(RUN.OUT_FILE)) fatal(e, Site::kReportFileClose);
-  }
+  if (single_file) finish_report_file(Site::kReportFileClose);
   if (RUN.OUTDEV & K_PRINTER) {
     std::string ff = std::string("\f") + K_LINE_END;
     if (int e = printer_write(RUN.LST, ff)) fatal(e, Site::kPrinterFinish);

@@ -41,4 +41,12 @@ void OUTPUT_LINE(const std::string& X) {
   }
 }
 
+void finish_report_file(Site site) {
+  if (RUN.COLOR_FILE) {
+    std::string line = std::string("\\NO") + K_LINE_END;
+    if (int e = dos_write(RUN.OUT_FILE, line.data(), line.size())) fatal(e, site);
+  }
+  if (int e = dos_close(RUN.OUT_FILE)) fatal(e, site);
+}
+
 }  // namespace zorvane

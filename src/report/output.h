@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/sites.h"
+
 namespace zorvane {
 
 inline constexpr uint8_t K_SCREEN = 0;
@@ -20,6 +22,10 @@ std::string STRIP_COLOR(std::string X);
 // Spaces in front of X so that its visible text is centred in LEN columns.
 std::string CENTER(const std::string& X, uint8_t LEN);
 void PAD(std::string& X, uint8_t NUM);
+
+// Ends the report file: its last "\NO" line when it keeps colour codes,
+// then the close; a failure is fatal at SITE.
+void finish_report_file(Site site);
 
 // One line to a single destination, outside the routing; fatal on failure.
 void write_screen_line(const std::string& X, bool strip_codes);

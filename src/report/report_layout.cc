@@ -90,11 +90,7 @@ void OUTPUT_REPORT(const REPORT_TYPE& REPORT, const std::string& NAME, const std
   }
   if (RUN.BOTTOM && !DESC.empty()) description_lines(DESC);
   if (RUN.IND_FLAG) {
-    if (RUN.COLOR_FILE) {
-      std::string line = std::string("\\NO") + K_LINE_END;
-      if (int e = dos_write(RUN.OUT_FILE, line.data(), line.size())) fatal(e, Site::kReportFinish);
-    }
-    if (int e = dos_close(RUN.OUT_FILE)) fatal(e, Site::kReportFinish);
+    finish_report_file(Site::kReportFinish);
     RUN.OUTDEV &= static_cast<uint8_t>(~K_FILE);
   }
 }
