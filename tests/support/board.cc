@@ -22,10 +22,9 @@ std::string config_bytes(const ConfigSpec& c) {
 }
 
 std::string dir_bytes(const std::vector<FileSpec>& files) {
-  std::string out(DIR_RECORD_SIZE, '\0');
   uint8_t header[DIR_RECORD_SIZE] = {};
   put_u16(header + dir_offset::FILES, static_cast<uint16_t>(files.size()));
-  out.assign(reinterpret_cast<const char*>(header), DIR_RECORD_SIZE);
+  std::string out(reinterpret_cast<const char*>(header), DIR_RECORD_SIZE);
   for (const FileSpec& f : files) {
     DIR_TYPE r;
     r.ACTIVE = f.active;
