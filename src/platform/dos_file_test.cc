@@ -144,12 +144,6 @@ TEST(TextFile, LineEndsCtrlZAndLongLines) {
   EXPECT_EQ(lines, want);
 }
 
-}  // namespace
-}  // namespace zorvane
-
-namespace zorvane {
-namespace {
-
 TEST(DosFile, OnlyRegularFilesOpenForReading) {
   testkit::TempDir dir;
   ASSERT_EQ(::mkfifo(dir.at("UPLOADS.DIR").c_str(), 0644), 0);

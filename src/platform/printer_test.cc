@@ -50,30 +50,26 @@ TEST(Printer, PipeToLpChecksItsExitStatus) {
   testkit::write_file(dir.at("bin/lp"), "#!/bin/sh\ncat >/dev/null\nexit 3\n");
   ASSERT_EQ(::chmod(dir.at("bin/lp").c_str(), 0755), 0);
   FaultHost fh(real_host());
-  std::string path;
-  real_host().get_env("PATH", &path);
-  fh.env = {{"PATH", dir.at("bin") + ":" + path}};
   fh.env_only = true;
   ScopedHost scope(&fh);
+  std::string path;
+  real_host().get_env("PATH", &path);
   Printer p;
   printer_open(p);
   // execvp looks at the process's PATH, so set it for the child's sake.
-  std::string old = path;
   ::setenv("PATH", (dir.at("bin") + ":" + path).c_str(), 1);
   EXPECT_EQ(printer_write(p, "x\r\n"), 0);
   EXPECT_EQ(printer_close(p), 160);
-  ::setenv("PATH", old.c_str(), 1);
+  ::setenv("PATH", path.c_str(), 1);
 }
-
-}  // namespace
-}  // namespace zorvane
-
-namespace zorvane {
-namespace {
 
 TEST(Printer, MissingLpFailsAtTheFirstWrite) {
   testkit::TempDir dir;
   testkit::make_dirs(dir.at("empty"));
+  // No ZORVANE_PRINTER from the environment the tests run in: the run goes to lp.
+  FaultHost fh(real_host());
+  fh.env_only = true;
+  ScopedHost scope(&fh);
   std::string path;
   real_host().get_env("PATH", &path);
   ::setenv("PATH", dir.at("empty").c_str(), 1);
