@@ -184,12 +184,11 @@ class Reliability : public testing::TestWithParam<bool> {
         std::string context = "op " + std::to_string(k) + " " + host_op_name(t.op) + " " + t.path + " [" +
                               role.role + " " + role.phase + " area " + std::to_string(role.area) + "] errno " +
                               std::to_string(err);
-        if (want.role == "unclassified") {
-          failures.push_back(context + ": no rule for this operation");
-          continue;
-        }
         std::vector<bool> want_new(4, true);
         switch (want.end) {
+          case Expected::End::kUnclassified:
+            failures.push_back(context + ": no rule for this operation");
+            continue;
           case Expected::End::kNormal:
             if (r.code != 0 || r.out != clean.out) failures.push_back(context + ": a short read changed the run");
             break;

@@ -374,8 +374,8 @@ std::vector<OpRole> classify(const std::vector<TracedOp>& trace, const std::stri
 
 Expected expected_outcome(const OpRole& r, HostOp op, int err, const AreaFacts& facts) {
   Expected e;
-  Expected unchanged;  // the run goes on as if nothing had failed
-  unchanged.role = "unchanged";
+  e.end = Expected::End::kUnclassified;  // until a rule below applies
+  const Expected unchanged;  // the run goes on as if nothing had failed
   if (op == HostOp::kRead && err == 0) return unchanged;  // a short read is read again
   const int d = p6(err);
   const std::string& p = r.phase;
@@ -440,7 +440,6 @@ Expected expected_outcome(const OpRole& r, HostOp op, int err, const AreaFacts& 
     else if (p == "close") e = fatal(Site::kSuccessorClose, d);
     else if (p == "rename") e = fatal(Site::kHistoryReplace, d);
   }
-  if (e.end == Expected::End::kNormal && e.role.empty()) e.role = "unclassified";
   return e;
 }
 

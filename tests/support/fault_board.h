@@ -93,12 +93,12 @@ class TraceHost : public Host {
 
 // What a run does with a failure of one operation.
 struct Expected {
-  enum class End { kNormal, kSilent, kEarly, kFatal } end = End::kNormal;
+  // kUnclassified: no rule covers the operation.
+  enum class End { kNormal, kSilent, kEarly, kFatal, kUnclassified } end = End::kNormal;
   std::string message;           // kEarly: the message line
   std::vector<uint32_t> sites;   // kFatal: the possible location codes
   int number = 0;                // kFatal: the error number
   std::vector<int> skipped;      // kSilent: areas (1 to 3) left out of the run
-  std::string role;              // for messages: what the operation served
 };
 
 // The file an operation serves, and how, for every operation of a
