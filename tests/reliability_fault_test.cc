@@ -107,7 +107,7 @@ class Reliability : public testing::TestWithParam<bool> {
     for (int a = 1; a <= FaultBoard::kAreas; ++a) {
       std::string got;
       bool have = board_.read(board_.dls_path(a), &got);
-      bool had_old = a != 3;
+      bool had_old = board_.has_old_dls(a);
       std::string want = want_new[a] ? board_.new_dls(a) : board_.old_dls(a);
       bool ok = want_new[a] || had_old ? have && got == want : !have;
       if (!ok) {
@@ -163,14 +163,14 @@ class Reliability : public testing::TestWithParam<bool> {
       }
     }
     // The operation number of each area's rename: the history is new from then on.
-    std::vector<long> renamed(4, n + 1);
+    std::vector<long> renamed(FaultBoard::kAreas + 1, n + 1);
     for (long i = 0; i < n; ++i) {
       if (clean.trace[static_cast<size_t>(i)].op == HostOp::kRename) renamed[static_cast<size_t>(roles[static_cast<size_t>(i)].area)] = i + 1;
     }
-    for (int a = 1; a <= 3; ++a) ASSERT_LE(renamed[static_cast<size_t>(a)], n) << "area " << a << " is renamed";
-    testkit::AreaFacts facts;
-    facts.dls_exists[1] = facts.dls_exists[2] = true;
-    facts.lookup_reaches_end[1] = true;  // GAMMA.ZIP has no history
+    for (int a = 1; a <= FaultBoard::kAreas; ++a) {
+      ASSERT_LE(renamed[static_cast<size_t>(a)], n) << "area " << a << " is renamed";
+    }
+    const testkit::AreaFacts facts = board_.facts();
 
     long injected = 0;
     for (long k = 1; k <= n; ++k) {
@@ -184,7 +184,7 @@ class Reliability : public testing::TestWithParam<bool> {
         std::string context = "op " + std::to_string(k) + " " + host_op_name(t.op) + " " + t.path + " [" +
                               role.role + " " + role.phase + " area " + std::to_string(role.area) + "] errno " +
                               std::to_string(err);
-        std::vector<bool> want_new(4, true);
+        std::vector<bool> want_new(FaultBoard::kAreas + 1, true);
         switch (want.end) {
           case Expected::End::kUnclassified:
             failures.push_back(context + ": no rule for this operation");
@@ -203,7 +203,7 @@ class Reliability : public testing::TestWithParam<bool> {
               failures.push_back(context + ": expected the early end \"" + want.message + "\", got exit " +
                                  std::to_string(r.code));
             }
-            for (int a = 1; a <= 3; ++a) want_new[static_cast<size_t>(a)] = false;
+            for (int a = 1; a <= FaultBoard::kAreas; ++a) want_new[static_cast<size_t>(a)] = false;
             break;
           case Expected::End::kFatal: {
             bool line_ok = false;
@@ -213,7 +213,9 @@ class Reliability : public testing::TestWithParam<bool> {
               failures.push_back(context + ": expected " + fatal_text(want.number, want.sites[0]) + " exit " +
                                  std::to_string(want.number) + ", got exit " + std::to_string(r.code) + ": " + last);
             }
-            for (int a = 1; a <= 3; ++a) want_new[static_cast<size_t>(a)] = renamed[static_cast<size_t>(a)] < k;
+            for (int a = 1; a <= FaultBoard::kAreas; ++a) {
+              want_new[static_cast<size_t>(a)] = renamed[static_cast<size_t>(a)] < k;
+            }
             break;
           }
         }
@@ -294,7 +296,7 @@ void crash_points(const std::vector<std::string>& args, int signal) {
     for (int a = 1; a <= FaultBoard::kAreas; ++a) {
       std::string got;
       bool have = board.read(board.dls_path(a), &got);
-      bool ok = have ? got == board.old_dls(a) || got == board.new_dls(a) : a == 3;
+      bool ok = have ? got == board.old_dls(a) || got == board.new_dls(a) : !board.has_old_dls(a);
       if (!ok) failures.push_back(context + ": area " + std::to_string(a) + " history lost or damaged");
     }
     // The next run replaces any successor file left behind.

@@ -138,6 +138,13 @@ void FaultBoard::reset() {
   put("printer.out", "");
 }
 
+AreaFacts FaultBoard::facts() const {
+  AreaFacts f;
+  for (int a = 1; a <= kAreas; ++a) f.dls_exists[a] = has_old_dls(a);
+  f.lookup_reaches_end[1] = true;  // GAMMA.ZIP has no history
+  return f;
+}
+
 std::string FaultBoard::dls_path(int area) const {
   switch (area) {
     case 1: return root() + "/areas/one/AREA1.DLS";

@@ -17,12 +17,24 @@
 
 namespace zorvane::testkit {
 
+// What the board holds that decides some outcomes, per area 1 to 3.
+struct AreaFacts {
+  bool dls_exists[4] = {false, false, false, false};  // a history file before the run
+  // Some active entry matches no record of the history file, so the
+  // literal lookup reads on to its end.
+  bool lookup_reaches_end[4] = {false, false, false, false};
+};
+
 // The board's files, written anew by reset().
 class FaultBoard {
  public:
   // On the real disk (in a fresh temporary directory) or in `fake`.
   explicit FaultBoard(FakeHost* fake = nullptr);
   void reset();
+  // Whether area 1 to 3 has a history file after reset() (area 3 has none).
+  bool has_old_dls(int area) const { return !old_dls(area).empty(); }
+  // The facts of the board as reset() writes it.
+  AreaFacts facts() const;
   // The board's root directory (drive C:, and the current directory of a run).
   std::string root() const;
   std::string printer() const { return root() + "/printer.out"; }
@@ -110,14 +122,6 @@ struct OpRole {
 };
 std::vector<OpRole> classify(const std::vector<TracedOp>& trace, const std::string& printer,
                              const std::string& def_dir);
-
-// What the board holds that decides some outcomes, per area 1 to 3.
-struct AreaFacts {
-  bool dls_exists[4] = {false, false, false, false};  // a history file before the run
-  // Some active entry matches no record of the history file, so the
-  // literal lookup reads on to its end.
-  bool lookup_reaches_end[4] = {false, false, false, false};
-};
 
 // The outcome the program must give for operation `role`
 // failing with host error `err` (0: a short read).
