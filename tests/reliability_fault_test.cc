@@ -22,7 +22,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <optional>
 
 #include "driver/run.h"
 #include "platform/console.h"
@@ -37,7 +37,6 @@ using testkit::FaultBoard;
 using testkit::OpRole;
 using testkit::TracedOp;
 using testkit::TraceHost;
-namespace fs = std::filesystem;
 
 const std::vector<std::string> kFileRun = {"-s", "-d", "-f=REPORT.TXT", "-p"};
 const std::vector<std::string> kPerAreaRun = {"-s", "-d", "-e=TXT", "-p"};
@@ -58,9 +57,8 @@ RunResult run(FaultBoard& board, const std::vector<std::string>& args, long fail
   fh.env_only = true;
   fh.before_op = std::move(before_op);
   if (fail_at > 0) fh.fail_at(fail_at, err);
-  bool real = &board.host() == &real_host();
-  std::string old = fs::current_path().string();
-  if (real) fs::current_path(board.root());
+  std::optional<testkit::ScopedCwd> in_root;  // the run's current directory, on the real disk
+  if (&board.host() == &real_host()) in_root.emplace(board.root());
   RunResult r;
   {
     ScopedHost scope(&fh);
@@ -68,7 +66,6 @@ RunResult run(FaultBoard& board, const std::vector<std::string>& args, long fail
     argv.insert(argv.end(), args.begin(), args.end());
     r.code = run_main(argv);
   }
-  if (real) fs::current_path(old);
   r.out = trace.out;
   r.ops = fh.operations();
   r.trace = std::move(trace.ops);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <filesystem>
 
 #include "driver/run_state.h"
 #include "platform/fault_host.h"
@@ -12,8 +11,6 @@
 
 namespace zorvane {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The option state a parameter list should leave, with the starting values
 // as defaults; `invalid` names the refused parameter as typed ("" = none).
@@ -76,13 +73,6 @@ Outcome parse(const std::vector<std::string>& params, long fail_at = 0) {
   o.log = fh.log();
   return o;
 }
-
-// Runs the test inside `dir`, where the list files are, and goes back after.
-struct InDir {
-  explicit InDir(const std::string& dir) : old(fs::current_path()) { fs::current_path(dir); }
-  ~InDir() { fs::current_path(old); }
-  fs::path old;
-};
 
 TEST(Options, ParametersGiveOptionState) {
   testkit::TempDir dir;
@@ -186,7 +176,7 @@ TEST(Options, ParametersGiveOptionState) {
       {{"-l=@areas"}, {.fault = true, .fail_op = HostOp::kClose, .fatal_site = Site::kNameListClose}},
   };
 
-  InDir in_dir(dir.path());
+  testkit::ScopedCwd in_dir(dir.path());  // where the list files are
   for (const Case& c : cases) {
     std::string label = ::testing::PrintToString(c.params);
     const Want& w = c.want;

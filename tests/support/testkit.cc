@@ -43,6 +43,10 @@ TempDir::~TempDir() {
 
 std::string TempDir::at(const std::string& rel) const { return path_ + "/" + rel; }
 
+ScopedCwd::ScopedCwd(const std::string& dir) : old_(fs::current_path().string()) { fs::current_path(dir); }
+
+ScopedCwd::~ScopedCwd() { fs::current_path(old_); }
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -174,8 +178,7 @@ bool run_binary_unprivileged(const std::vector<std::string>& args, const std::st
 
 Result run_in_process(const std::vector<std::string>& args, const std::string& cwd,
                       const InProcess& opts, long* operations) {
-  std::string old = fs::current_path().string();
-  fs::current_path(cwd);
+  ScopedCwd in_cwd(cwd);
   FaultHost fh(opts.inner != nullptr ? *opts.inner : real_host());
   fh.capture_stdout = true;
   fh.env = opts.env;
@@ -189,7 +192,6 @@ Result run_in_process(const std::vector<std::string>& args, const std::string& c
     argv.insert(argv.end(), args.begin(), args.end());
     r.exit_code = run_main(argv);
   }
-  fs::current_path(old);
   r.out = fh.captured;
   if (operations != nullptr) *operations = fh.operations();
   return r;

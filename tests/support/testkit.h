@@ -27,6 +27,18 @@ class TempDir {
   std::string path_;
 };
 
+// Makes `dir` the current directory while it lives, then goes back.
+class ScopedCwd {
+ public:
+  explicit ScopedCwd(const std::string& dir);
+  ~ScopedCwd();
+  ScopedCwd(const ScopedCwd&) = delete;
+  ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+ private:
+  std::string old_;
+};
+
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 // Creates parent directories as needed.
