@@ -38,21 +38,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Walking the file: a header, then whole records; anything cut short is 100.
   {
     DirReader r;
-    fuzz::check(dir_open(r, "C:\\A\\A.DIR") == 0, "open");
+    fuzz::check(dir_open(r, "C:\\A\\A.DIR") == kDosOk, "open");
     DIR_TYPE rec;
-    int e = dir_read_record(r, &rec);
-    size_t records = e == 0 ? 1 : 0;
+    DosError e = dir_read_record(r, &rec);
+    size_t records = !e ? 1 : 0;
     bool end = false;
-    while (e == 0) {
+    while (!e) {
       e = dir_at_end(r, &end);
-      if (e != 0 || end) break;
+      if (e || end) break;
       e = dir_read_record(r, &rec);
-      if (e == 0) ++records;
+      if (!e) ++records;
     }
-    int expect = size % DIR_RECORD_SIZE != 0 || size == 0 ? 100 : 0;
+    DosError expect = size % DIR_RECORD_SIZE != 0 || size == 0 ? kDosReadPastEnd : kDosOk;
     fuzz::check(e == expect, "a partial record is error 100, whole records read cleanly");
     fuzz::check(records == size / DIR_RECORD_SIZE, "every whole record is read once");
-    fuzz::check(dir_close(r) == 0, "close");
+    fuzz::check(dir_close(r) == kDosOk, "close");
   }
 
   // A history-mode scan with per-area report over this .DIR.
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   board.fake.put_file(dls, old_history);
   RUN.ALL_TIME = false;
   RUN.GLOBAL = false;
-  int code = fuzz::contained([] { DO_DIR("C:\\A", "A", "Area A"); });
+  int code = fuzz::contained([] { DO_DIR(RUN, "C:\\A", "A", "Area A"); });
   std::string after;
   bool have = board.fake.get_file(dls, &after);
   fuzz::check(have, "the history file is never lost");

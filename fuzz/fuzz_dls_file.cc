@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   board.fake.put_file(dls, old);
   RUN.ALL_TIME = false;
   RUN.GLOBAL = false;
-  int code = fuzz::contained([] { DO_DIR("C:\\A\\", "A", "Area A"); });
+  int code = fuzz::contained([] { DO_DIR(RUN, "C:\\A\\", "A", "Area A"); });
   std::string after;
   fuzz::check(board.fake.get_file(dls, &after), "the history file is never lost");
   if (code == 0) {

@@ -12,10 +12,10 @@
 #include <new>
 #include <string>
 
+#include "base/run_end.h"
 #include "driver/run_state.h"
-#include "platform/fake_host.h"
-#include "platform/fault_host.h"
-#include "platform/run_end.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/fault_host.h"
 
 namespace zorvane::fuzz {
 
@@ -58,7 +58,7 @@ inline int contained(const std::function<void()>& body) {
   try {
     body();
   } catch (const RunEnd& end) {
-    if (end.kind == RunEnd::Kind::kFatal) check(end.exit_code == end.error_number, "fatal exit code");
+    if (end.kind == RunEnd::Kind::kFatal) check(end.exit_code == end.error.number, "fatal exit code");
     check(end.exit_code > 0 && end.exit_code < 256, "exit code range");
     return end.exit_code;
   } catch (const std::bad_alloc&) {

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <map>
 
+#include "base/run_end.h"
+#include "base/sites.h"
 #include "driver/run.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/run_end.h"
-#include "platform/sites.h"
 #include "report/output.h"
 #include "tests/support/board.h"
 
@@ -68,7 +68,7 @@ std::vector<std::string> options(uint8_t a, uint8_t b) {
 // system's location codes.
 bool is_fatal_line(const std::string& out, int code) {
   for (int i = 0; i < kSiteCount; ++i) {
-    if (out.ends_with(fatal_line(code, kSiteTable[i].site) + K_LINE_END)) return true;
+    if (out.ends_with(fatal_line(DosError{code}, kSiteTable[i].site) + K_LINE_END)) return true;
   }
   return false;
 }

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fault_host.h"
 #include "report/output.h"
 #include "tests/support/board.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
 
 namespace zorvane {

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "platform/sites.h"
+#include "base/sites.h"
 #include "tests/support/testkit.h"
 
 namespace zorvane {

@@ -26,8 +26,8 @@
 
 #include "driver/run.h"
 #include "platform/console.h"
-#include "platform/fault_host.h"
 #include "tests/support/fault_board.h"
+#include "tests/support/fault_host.h"
 
 namespace zorvane {
 namespace {

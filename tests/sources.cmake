@@ -1,40 +1,59 @@
-# Shared test support, also used by the example-board and benchmark generators.
+# Test support: the in-memory host, the fault-injecting host, the board
+# builders and the test kit. Only tests and the tools below link it; the
+# product never does.
 add_library(zorvane_testkit STATIC
   tests/support/board.cc
+  tests/support/fake_host.cc
+  tests/support/fault_board.cc
+  tests/support/fault_host.cc
   tests/support/testkit.cc
 )
 target_include_directories(zorvane_testkit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/src)
-target_link_libraries(zorvane_testkit PUBLIC zorvane_core)
+target_link_libraries(zorvane_testkit PUBLIC zorvane_core PRIVATE zorvane_warnings)
 target_compile_definitions(zorvane_testkit PRIVATE ZORVANE_BINARY="$<TARGET_FILE:zorvane>")
 
 list(APPEND ZORVANE_TEST_SOURCES
+  tests/support/fake_host_test.cc
   tests/banner_e2e_test.cc
-  tests/damaged_inputs_e2e_test.cc
-  tests/reliability_fault_test.cc
-  tests/support/fault_board.cc
-  tests/history_e2e_test.cc
   tests/config_e2e_test.cc
+  tests/damaged_inputs_e2e_test.cc
   tests/discovery_e2e_test.cc
   tests/example_board_e2e_test.cc
+  tests/history_e2e_test.cc
+  tests/manpage_sites_test.cc
   tests/options_e2e_test.cc
+  tests/reliability_fault_test.cc
 )
 
-# A tiny board for the shell-script tests of the installed package and the
-# printing system (tests/package_test.sh, tests/cups_printer_test.sh).
-add_executable(zorvane_tiny_board tests/tools/tiny_board.cc)
-target_link_libraries(zorvane_tiny_board PRIVATE zorvane_testkit)
+add_executable(zorvane_tests ${ZORVANE_TEST_SOURCES})
+target_link_libraries(zorvane_tests PRIVATE zorvane_testkit zorvane_warnings GTest::gtest GTest::gtest_main)
+target_compile_definitions(zorvane_tests PRIVATE ZORVANE_BINARY="$<TARGET_FILE:zorvane>")
+add_dependencies(zorvane_tests zorvane)
+include(GoogleTest)
+gtest_discover_tests(zorvane_tests DISCOVERY_TIMEOUT 60)
 
-# The manual page: renders without warnings, and lists every location code.
+# The manual page: lists every location code, and renders without warnings.
 set_source_files_properties(tests/manpage_sites_test.cc PROPERTIES
   COMPILE_DEFINITIONS ZORVANE_MAN_PAGE="${CMAKE_CURRENT_SOURCE_DIR}/man/zorvane.1")
-list(APPEND ZORVANE_TEST_SOURCES tests/manpage_sites_test.cc)
 add_test(NAME manpage_lint
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/manpage_lint.sh ${CMAKE_CURRENT_SOURCE_DIR}/man/zorvane.1)
 set_tests_properties(manpage_lint PROPERTIES SKIP_RETURN_CODE 77)
 
-# The example board test compares example/ with a fresh run of its generator.
+# Include directions between the layers of src/.
+add_test(NAME include_layers COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check_layers.sh ${CMAKE_CURRENT_SOURCE_DIR})
+
+# The example board in example/ is made by this generator and compared with
+# a fresh run of it.
+add_executable(make_example_board tools/make_example_board.cc)
+target_link_libraries(make_example_board PRIVATE zorvane_testkit zorvane_warnings)
+add_dependencies(zorvane_tests make_example_board)
 set_source_files_properties(tests/example_board_e2e_test.cc PROPERTIES COMPILE_DEFINITIONS
   "ZORVANE_SOURCE_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}\";ZORVANE_EXAMPLE_GENERATOR=\"$<TARGET_FILE:make_example_board>\"")
+
+# A tiny board for the shell-script tests of the installed package and the
+# printing system.
+add_executable(zorvane_tiny_board tests/tools/tiny_board.cc)
+target_link_libraries(zorvane_tiny_board PRIVATE zorvane_testkit zorvane_warnings)
 
 # The Debian package: built from this build tree, checked, unpacked and run.
 # Only in the plain build: a sanitized binary is not what gets packaged.
@@ -48,3 +67,9 @@ endif()
 add_test(NAME cups_printer
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/cups_printer_test.sh $<TARGET_FILE:zorvane> $<TARGET_FILE:zorvane_tiny_board>)
 set_tests_properties(cups_printer PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1200)
+
+# Benchmark tools (bench/run.sh): the synthetic board generator and a timer.
+add_executable(make_bench_board bench/make_bench_board.cc)
+target_link_libraries(make_bench_board PRIVATE zorvane_testkit zorvane_warnings)
+add_executable(bench_measure bench/measure.cc)
+target_link_libraries(bench_measure PRIVATE zorvane_warnings)

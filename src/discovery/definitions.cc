@@ -1,22 +1,23 @@
 #include "discovery/definitions.h"
 
+#include "base/records.h"
+#include "base/run_end.h"
+#include "base/text_helpers.h"
 #include "discovery/direct/direct.h"
-#include "driver/records.h"
 #include "platform/dos_file.h"
-#include "platform/run_end.h"
 #include "platform/text_file.h"
 #include "stats/area_scan.h"
 
 namespace zorvane {
 
-void DO_DEFS(std::string PATH) {
+void DO_DEFS(ScanState& S, std::string PATH) {
   if (!PATH.empty() && PATH.back() != '\\') PATH = text(PATH + "\\");
   // Attribute 0: plain files only, read-only ones included; no hidden or
   // system file and no directory. Unsorted: the search's own order.
   DIR_RECORD_PTR LIST = GET_DIR(text(PATH + "FILE*.DEF"), 0, K_UNSORTED);
   try {
     for (DIR_RECORD_PTR NODE = LIST; NODE != nullptr; NODE = NODE->NEXT) {
-      DO_DEF(text(PATH + NODE->NAME));
+      DO_DEF(S, text(PATH + NODE->NAME));
     }
   } catch (...) {
     LOSE_DIR(LIST);
@@ -25,15 +26,15 @@ void DO_DEFS(std::string PATH) {
   LOSE_DIR(LIST);
 }
 
-void DO_DEF(const std::string& DEF_NAME) {
+void DO_DEF(ScanState& S, const std::string& DEF_NAME) {
   DosFile F;
-  if (int E = dos_open_read(DEF_NAME, &F)) fatal(E, Site::kDefOpen);
+  if (DosError E = F.open_read(DEF_NAME)) fatal(E, Site::kDefOpen);
   for (;;) {
     bool AT_END = false;
-    if (int E = text_eof(F, &AT_END)) fatal(E, Site::kDefRead);
+    if (DosError E = text_eof(F, &AT_END)) fatal(E, Site::kDefRead);
     if (AT_END) break;
     std::string IN_STRING;
-    if (int E = text_read_line(F, &IN_STRING)) fatal(E, Site::kDefRead);
+    if (DosError E = text_read_line(F, &IN_STRING)) fatal(E, Site::kDefRead);
 
     // Positions count from 1; 0 means "no such ';'".
     size_t I = IN_STRING.rfind(';');
@@ -47,9 +48,9 @@ void DO_DEF(const std::string& DEF_NAME) {
     std::string NAME = IN_STRING.substr(0, J - 1);
     std::string DESC = IN_STRING.substr(K, I - 1 - K);
     IN_STRING.erase(0, I);
-    DO_DIR(IN_STRING, NAME, DESC);
+    DO_DIR(S, IN_STRING, NAME, DESC);
   }
-  if (int E = dos_close(F)) fatal(E, Site::kDefClose);
+  if (DosError E = F.close()) fatal(E, Site::kDefClose);
 }
 
 }  // namespace zorvane

@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "stats/scan_state.h"
+
 namespace zorvane {
 
 // Reads every definition file of directory PATH.
-void DO_DEFS(std::string PATH);
+void DO_DEFS(ScanState& S, std::string PATH);
 // Reads one definition file and scans each of its areas.
-void DO_DEF(const std::string& DEF_NAME);
+void DO_DEF(ScanState& S, const std::string& DEF_NAME);
 
 }  // namespace zorvane
 

@@ -1,6 +1,6 @@
 #include "discovery/system_paths.h"
 
-#include "driver/text_helpers.h"
+#include "base/text_helpers.h"
 
 namespace zorvane {
 

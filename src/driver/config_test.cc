@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/run_end.h"
 #include "driver/run_state.h"
-#include "platform/fault_host.h"
-#include "platform/run_end.h"
 #include "tests/support/board.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
 
 namespace zorvane {
@@ -229,7 +229,7 @@ TEST_F(ReadConfigTest, FailuresAreFatal) {
       ADD_FAILURE() << c.what << ": no failure";
     } catch (const RunEnd& e) {
       EXPECT_EQ(e.kind, RunEnd::Kind::kFatal) << c.what;
-      EXPECT_EQ(e.error_number, c.want) << c.what;
+      EXPECT_EQ(e.error.number, c.want) << c.what;
       EXPECT_EQ(e.exit_code, c.want) << c.what;
       EXPECT_EQ(e.site, c.site) << c.what;
     }
@@ -254,7 +254,7 @@ TEST_F(ReadConfigTest, FailuresAreFatal) {
     ADD_FAILURE() << "short file: no failure";
   } catch (const RunEnd& e) {
     EXPECT_EQ(e.kind, RunEnd::Kind::kFatal);
-    EXPECT_EQ(e.error_number, 100);
+    EXPECT_EQ(e.error.number, 100);
     EXPECT_EQ(e.site, Site::kConfigRead);
   }
 }

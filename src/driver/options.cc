@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
-#include "driver/records.h"
+#include "base/report_table.h"
+#include "base/run_end.h"
+#include "base/text_helpers.h"
 #include "driver/run_state.h"
-#include "driver/text_helpers.h"
 #include "platform/dos_file.h"
-#include "platform/run_end.h"
 #include "platform/text_file.h"
 #include "report/output.h"
-#include "stats/ranking.h"
+#include "report/report_layout.h"
 
 namespace zorvane {
 namespace {
@@ -24,7 +24,7 @@ struct Seen {
 // The heading and the parameter as typed, then the usage text; no return.
 [[noreturn]] void INVALID_PARAMETER(const std::string& AS_TYPED) {
   write_screen_line("", false);
-  write_screen_line(text(RUN.PROG_NAME + STRIP_COLOR(K_HEADER)), false);
+  write_screen_line(STRIP_COLOR(banner_line(RUN.PROG_NAME)), false);
   write_screen_line("", false);
   write_screen_line(text("Invalid Parameter - " + AS_TYPED), false);
   write_screen_line("", false);
@@ -48,16 +48,16 @@ bool READ_COUNT(const std::string& DIGITS, uint8_t* COUNT) {
 bool READ_NAME_LIST(std::string FILE_NAME) {
   if (EXTENSION(FILE_NAME).empty()) FILE_NAME = text(FILE_NAME + ".LST");
   DosFile F;
-  if (dos_open_read(FILE_NAME, &F) != 0) return false;
+  if (F.open_read(FILE_NAME)) return false;
   for (;;) {
     bool AT_END = false;
-    if (int E = text_eof(F, &AT_END)) fatal(E, Site::kNameListRead);
+    if (DosError E = text_eof(F, &AT_END)) fatal(E, Site::kNameListRead);
     if (AT_END) break;
     std::string LINE;
-    if (int E = text_read_line(F, &LINE)) fatal(E, Site::kNameListRead);
+    if (DosError E = text_read_line(F, &LINE)) fatal(E, Site::kNameListRead);
     if (RUN.NAME_COUNT < K_NAME_MAX) ADD_NAME(LINE);
   }
-  if (int E = dos_close(F)) fatal(E, Site::kNameListClose);
+  if (DosError E = F.close()) fatal(E, Site::kNameListClose);
   return true;
 }
 

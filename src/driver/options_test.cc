@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
+#include "base/run_end.h"
 #include "driver/run_state.h"
-#include "platform/fault_host.h"
-#include "platform/run_end.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
 
 namespace zorvane {
@@ -188,7 +188,7 @@ TEST(Options, ParametersGiveOptionState) {
       o = parse(c.params, at);
       ASSERT_TRUE(o.ended) << label;
       EXPECT_EQ(o.end.kind, RunEnd::Kind::kFatal) << label;
-      EXPECT_EQ(o.end.error_number, 162) << label;
+      EXPECT_EQ(o.end.error.number, 162) << label;
       EXPECT_EQ(o.end.site, w.fatal_site) << label;
       continue;
     }

@@ -2,14 +2,15 @@
 
 #include <new>
 
+#include "base/dos_error.h"
+#include "base/run_end.h"
+#include "base/text_helpers.h"
 #include "discovery/definitions.h"
 #include "discovery/system_paths.h"
 #include "driver/config.h"
 #include "driver/options.h"
 #include "driver/run_state.h"
 #include "platform/console.h"
-#include "platform/dos_error.h"
-#include "platform/run_end.h"
 #include "report/output.h"
 #include "report/report_layout.h"
 
@@ -17,7 +18,7 @@ namespace zorvane {
 namespace {
 
 void open_report_file() {
-  if (dos_create(RUN.OUT_FILE_NAME, &RUN.OUT_FILE) != 0) {
+  if (RUN.OUT_FILE.create(RUN.OUT_FILE_NAME)) {
     write_screen_line("Error - Can't open output file --> " + RUN.OUT_FILE_NAME, false);
     early_end();
   }
@@ -36,15 +37,15 @@ void build_system_paths() {
 
 void close_outputs() {
   bool single_file = (RUN.OUTDEV & K_FILE) && !RUN.IND_FLAG;
-  if (single_file) finish_report_file(Site::kReportFileClose);
+  if (single_file) finish_report_file(RUN, Site::kReportFileClose);
   if (RUN.OUTDEV & K_PRINTER) {
     std::string ff = std::string("\f") + K_LINE_END;
-    if (int e = printer_write(RUN.LST, ff)) fatal(e, Site::kPrinterFinish);
+    if (DosError e = printer_write(RUN.LST, ff)) fatal(e, Site::kPrinterFinish);
   }
-  if (int e = printer_close(RUN.LST)) fatal(e, Site::kPrinterFinish);
+  if (DosError e = printer_close(RUN.LST)) fatal(e, Site::kPrinterFinish);
   if (RUN.COLOR_SCREEN) {
     std::string line = std::string("\\NO") + K_LINE_END;
-    if (int e = screen_write(line)) fatal(e, Site::kScreenFinish);
+    if (DosError e = screen_write(line)) fatal(e, Site::kScreenFinish);
   }
 }
 
@@ -55,13 +56,11 @@ void run_sequence(const std::vector<std::string>& argv) {
   PARSE_COMMAND_LINE(params);
   READ_CONFIG();
   if ((RUN.OUTDEV & K_FILE) && !RUN.IND_FLAG) open_report_file();
-  OUTPUT_LINE("");
-  OUTPUT_LINE(std::string(K_HEADER_COLOR) + RUN.PROG_NAME + K_HEADER);
-  OUTPUT_LINE("");
+  write_banner(RUN);
   build_system_paths();
   uint8_t paths = RUN.SYSTEM_PATHS.NUM;
-  for (RUN.I = 1; RUN.I <= paths; ++RUN.I) DO_DEFS(RUN.SYSTEM_PATHS.NAMES[RUN.I - 1]);
-  if (RUN.GEN_GLOBAL) OUTPUT_REPORT(RUN.GLOBAL_REPORT, "Global", "", "");
+  for (RUN.I = 1; RUN.I <= paths; ++RUN.I) DO_DEFS(RUN, RUN.SYSTEM_PATHS.NAMES[RUN.I - 1]);
+  if (RUN.GEN_GLOBAL) OUTPUT_REPORT(RUN, RUN.GLOBAL_REPORT, "Global", "", "");
   close_outputs();
 }
 
@@ -81,14 +80,14 @@ int run_main(const std::vector<std::string>& argv) {
     run_sequence(argv);
   } catch (const RunEnd& end) {
     if (end.kind == RunEnd::Kind::kFatal) {
-      std::string line = fatal_line(end.error_number, end.site) + K_LINE_END;
+      std::string line = fatal_line(end.error, end.site) + K_LINE_END;
       screen_write(line);
     }
     code = end.exit_code;
   } catch (const std::bad_alloc&) {
     std::string line = fatal_line(kDosOutOfMemory, Site::kOutOfMemory) + K_LINE_END;
     screen_write(line);
-    code = kDosOutOfMemory;
+    code = kDosOutOfMemory.number;
   }
   reset_run_state();
   return code;

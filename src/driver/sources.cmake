@@ -3,11 +3,9 @@ list(APPEND ZORVANE_SOURCES
   src/driver/options.cc
   src/driver/run.cc
   src/driver/run_state.cc
-  src/driver/text_helpers.cc
 )
 list(APPEND ZORVANE_TEST_SOURCES
-  src/driver/text_helpers_test.cc
-  src/driver/run_test.cc
   src/driver/config_test.cc
   src/driver/options_test.cc
+  src/driver/run_test.cc
 )

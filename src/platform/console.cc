@@ -3,22 +3,16 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "platform/dos_error.h"
+#include "platform/host_error.h"
 
 namespace zorvane {
 namespace {
 void on_break(int) { ::_exit(255); }
 }  // namespace
 
-int screen_write(std::string_view bytes) {
-  int e = host().write_stdout(bytes.data(), bytes.size());
-  return e != 0 ? dos_error(e, true) : 0;
-}
+DosError screen_write(std::string_view bytes) { return dos_error(host().write_stdout(bytes.data(), bytes.size()), true); }
 
-int system_date(HostDate* date) {
-  int e = host().today(date);
-  return e != 0 ? dos_error(e) : 0;
-}
+DosError system_date(HostDate* date) { return dos_error(host().today(date)); }
 
 void install_signal_handlers() {
   struct sigaction sa = {};

@@ -4,14 +4,15 @@
 
 #include <string_view>
 
+#include "base/dos_error.h"
 #include "platform/host.h"
 
 namespace zorvane {
 
-// Writes bytes to the screen. Returns 0 or a DOS error (101 for a closed pipe or full disk).
-int screen_write(std::string_view bytes);
-// Today's local date. Returns 0 or a DOS error.
-int system_date(HostDate* date);
+// Writes bytes to the screen. Returns kDosOk or a DOS error (101 for a closed pipe or full disk).
+DosError screen_write(std::string_view bytes);
+// Today's local date. Returns kDosOk or a DOS error.
+DosError system_date(HostDate* date);
 // Break key: SIGINT ends the run at once with exit code 255; SIGPIPE is
 // ignored so that a closed pipe is a failed write.
 void install_signal_handlers();

@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/text_helpers.h"
 #include "platform/host.h"
 #include "platform/path_resolver.h"
 
 namespace zorvane {
 namespace {
-
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upper(std::string s) {
-  for (char& c : s) c = ascii_upper(c);
-  return s;
-}
 
 // Glob match of pattern[p..] against name[n..]; "*" takes any run, "?" one character.
 bool glob(const std::string& pattern, size_t p, const std::string& name, size_t n) {
@@ -37,12 +31,6 @@ bool glob(const std::string& pattern, size_t p, const std::string& name, size_t 
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
-}
-
-std::string join(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir == ".") return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
 }
 
 // The attribute byte DOS would show for a host entry; false when the entry
@@ -87,7 +75,7 @@ void dir_search(const std::string& mask, uint16_t search_attr, std::vector<Searc
   }
 
   std::string dir;
-  if (resolve_directory(dir_part, &dir) != 0) return;
+  if (resolve_directory(dir_part, &dir)) return;
   std::vector<std::string> names;
   if (host().list_dir(dir, &names) != 0) return;
   // DOS lists a directory's own "." and ".." entries too.
@@ -98,14 +86,14 @@ void dir_search(const std::string& mask, uint16_t search_attr, std::vector<Searc
   // depend on the host's order.
   std::vector<std::pair<std::string, std::string>> matched;  // reported name, host name
   for (const std::string& n : names) {
-    if (mask_matches(pattern, n)) matched.emplace_back(upper(n), n);
+    if (mask_matches(pattern, n)) matched.emplace_back(TOUPPER(n), n);
   }
   std::sort(matched.begin(), matched.end());
 
   constexpr uint16_t kChosen = kAttrHidden | kAttrSystem | kAttrDirectory;
   for (const auto& [reported, host_name] : matched) {
     uint16_t attr = 0;
-    if (!entry_attr(join(dir, host_name), host_name, &attr)) continue;
+    if (!entry_attr(host_join(dir, host_name), host_name, &attr)) continue;
     if ((attr & kChosen & ~search_attr) != 0) continue;
     found->push_back(SearchEntry{reported, attr});
   }

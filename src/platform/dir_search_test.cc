@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/fault_host.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
 
 namespace zorvane {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/fault_host.h"
 #include "platform/text_file.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
 
 namespace zorvane {
@@ -14,7 +14,7 @@ TEST(DosFile, DirectoryCannotBeOpenedAsAFile) {
   testkit::TempDir dir;
   testkit::make_dirs(dir.at("CONFIG.BBS"));
   DosFile f;
-  EXPECT_EQ(dos_open_read(dir.at("CONFIG.BBS"), &f), 5);
+  EXPECT_EQ(f.open_read(dir.at("CONFIG.BBS")), DosError{5});
   EXPECT_FALSE(f.is_open());
 }
 
@@ -22,20 +22,20 @@ TEST(DosFile, ExactReadsAndShortReads) {
   testkit::TempDir dir;
   testkit::write_file(dir.at("r.bin"), std::string(100000, 'a') + "xyz");
   DosFile f;
-  ASSERT_EQ(dos_open_read(dir.at("r.bin"), &f), 0);
+  ASSERT_EQ(f.open_read(dir.at("r.bin")), kDosOk);
   std::string buf(100000, '\0');
-  EXPECT_EQ(dos_read(f, buf.data(), buf.size()), 0);
+  EXPECT_EQ(f.read(buf.data(), buf.size()), kDosOk);
   bool eof = true;
-  EXPECT_EQ(dos_eof(f, &eof), 0);
+  EXPECT_EQ(f.at_end(&eof), kDosOk);
   EXPECT_FALSE(eof);
   char rest[4];
-  EXPECT_EQ(dos_read(f, rest, 4), 100);
-  EXPECT_EQ(dos_eof(f, &eof), 0);
+  EXPECT_EQ(f.read(rest, 4), DosError{100});
+  EXPECT_EQ(f.at_end(&eof), kDosOk);
   EXPECT_TRUE(eof);
-  EXPECT_EQ(dos_seek(f, 100001), 0);
-  EXPECT_EQ(dos_read(f, rest, 2), 0);
+  EXPECT_EQ(f.seek(100001), kDosOk);
+  EXPECT_EQ(f.read(rest, 2), kDosOk);
   EXPECT_EQ(std::string(rest, 2), "yz");
-  EXPECT_EQ(dos_close(f), 0);
+  EXPECT_EQ(f.close(), kDosOk);
 }
 
 // 86-byte records do not divide the 64 KiB block, so some straddle two
@@ -52,42 +52,42 @@ TEST(DosFile, InPlaceReadsAcrossBlocksAndAtTheEnd) {
   }
   testkit::write_file(dir.at("a.dir"), bytes + "cut");
   DosFile f;
-  ASSERT_EQ(dos_open_read(dir.at("a.dir"), &f), 0);
+  ASSERT_EQ(f.open_read(dir.at("a.dir")), kDosOk);
   for (size_t i = 0; i < kCount; ++i) {
     const uint8_t* p = nullptr;
     if (i % 7 == 3) {
       uint8_t rec[kRec];
-      ASSERT_EQ(dos_read(f, rec, kRec), 0) << i;
+      ASSERT_EQ(f.read(rec, kRec), kDosOk) << i;
       p = rec;
       ASSERT_EQ(std::string(reinterpret_cast<const char*>(p), kRec), bytes.substr(i * kRec, kRec)) << i;
     } else {
-      ASSERT_EQ(dos_read_view(f, kRec, &p), 0) << i;
+      ASSERT_EQ(f.read_view(kRec, &p), kDosOk) << i;
       ASSERT_EQ(std::string(reinterpret_cast<const char*>(p), kRec), bytes.substr(i * kRec, kRec)) << i;
     }
     bool eof = true;
-    ASSERT_EQ(dos_eof(f, &eof), 0);
+    ASSERT_EQ(f.at_end(&eof), kDosOk);
     ASSERT_FALSE(eof);
   }
   const uint8_t* p = nullptr;
-  EXPECT_EQ(dos_read_view(f, kRec, &p), 100);
+  EXPECT_EQ(f.read_view(kRec, &p), DosError{100});
   bool eof = false;
-  EXPECT_EQ(dos_eof(f, &eof), 0);
+  EXPECT_EQ(f.at_end(&eof), kDosOk);
   EXPECT_TRUE(eof);
   // A seek after in-place reads starts afresh at the offset asked for.
-  ASSERT_EQ(dos_seek(f, 1000 * kRec), 0);
-  ASSERT_EQ(dos_read_view(f, kRec, &p), 0);
+  ASSERT_EQ(f.seek(1000 * kRec), kDosOk);
+  ASSERT_EQ(f.read_view(kRec, &p), kDosOk);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), kRec), bytes.substr(1000 * kRec, kRec));
-  EXPECT_EQ(dos_close(f), 0);
+  EXPECT_EQ(f.close(), kDosOk);
 }
 
 TEST(DosFile, BufferedWritesReachTheFile) {
   testkit::TempDir dir;
   DosFile f;
-  ASSERT_EQ(dos_create(dir.at("out.$$$"), &f, true), 0);
+  ASSERT_EQ(f.create(dir.at("out.$$$"), true), kDosOk);
   std::string rec(16, 'r');
-  for (int i = 0; i < 10000; ++i) ASSERT_EQ(dos_write(f, rec.data(), rec.size()), 0);
-  EXPECT_EQ(dos_sync(f), 0);
-  EXPECT_EQ(dos_close(f), 0);
+  for (int i = 0; i < 10000; ++i) ASSERT_EQ(f.write(rec.data(), rec.size()), kDosOk);
+  EXPECT_EQ(f.sync(), kDosOk);
+  EXPECT_EQ(f.close(), kDosOk);
   EXPECT_EQ(testkit::read_file(dir.at("out.$$$")).size(), 160000u);
 }
 
@@ -96,7 +96,7 @@ TEST(DosFile, HostErrorsBecomeDosNumbers) {
   testkit::write_file(dir.at("a"), "abc");
   struct Case {
     int err;
-    int want;
+    DosError want;
   };
   const Case cases[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {EACCES, 5}, {EISDIR, 5},
                         {EROFS, 150}, {ENXIO, 152}, {EIO, 162}, {ENOMEM, 203}};
@@ -105,7 +105,7 @@ TEST(DosFile, HostErrorsBecomeDosNumbers) {
     FaultHost probe(real_host());
     ScopedHost scope(&probe);
     DosFile f;
-    ASSERT_EQ(dos_open_read(dir.at("a"), &f), 0);
+    ASSERT_EQ(f.open_read(dir.at("a")), kDosOk);
     open_op = testkit::nth_op(probe.log(), HostOp::kOpenRead);
   }
   ASSERT_GT(open_op, 0);
@@ -114,14 +114,14 @@ TEST(DosFile, HostErrorsBecomeDosNumbers) {
     ScopedHost scope(&fh);
     fh.fail_at(open_op, c.err);
     DosFile f;
-    EXPECT_EQ(dos_open_read(dir.at("a"), &f), c.want) << c.err;
+    EXPECT_EQ(f.open_read(dir.at("a")), c.want) << c.err;
   }
   FaultHost fh(real_host());
   ScopedHost scope(&fh);
   DosFile f;
-  ASSERT_EQ(dos_create(dir.at("b"), &f), 0);
+  ASSERT_EQ(f.create(dir.at("b")), kDosOk);
   fh.fail_at(fh.operations() + 1, EPIPE);
-  EXPECT_EQ(dos_write(f, "x", 1), 101);
+  EXPECT_EQ(f.write("x", 1), DosError{101});
 }
 
 TEST(TextFile, LineEndsCtrlZAndLongLines) {
@@ -130,14 +130,14 @@ TEST(TextFile, LineEndsCtrlZAndLongLines) {
   testkit::write_file(dir.at("t.def"),
                       "one\r\ntwo\rthree\nfour\n\r" + long_line + "\r\nlast\x1Ahidden\r\n");
   DosFile f;
-  ASSERT_EQ(dos_open_read(dir.at("t.def"), &f), 0);
+  ASSERT_EQ(f.open_read(dir.at("t.def")), kDosOk);
   std::vector<std::string> lines;
   for (;;) {
     bool eof = false;
-    ASSERT_EQ(text_eof(f, &eof), 0);
+    ASSERT_EQ(text_eof(f, &eof), kDosOk);
     if (eof) break;
     std::string line;
-    ASSERT_EQ(text_read_line(f, &line), 0);
+    ASSERT_EQ(text_read_line(f, &line), kDosOk);
     lines.push_back(line);
   }
   std::vector<std::string> want = {"one", "two", "three", "four", "", std::string(255, 'L'), "last"};
@@ -148,7 +148,7 @@ TEST(DosFile, OnlyRegularFilesOpenForReading) {
   testkit::TempDir dir;
   ASSERT_EQ(::mkfifo(dir.at("UPLOADS.DIR").c_str(), 0644), 0);
   DosFile f;
-  EXPECT_EQ(dos_open_read(dir.at("UPLOADS.DIR"), &f), 5);  // and does not wait for a writer
+  EXPECT_EQ(f.open_read(dir.at("UPLOADS.DIR")), DosError{5});  // and does not wait for a writer
   EXPECT_FALSE(f.is_open());
 }
 

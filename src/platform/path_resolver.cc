@@ -3,33 +3,27 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/dos_error.h"
+#include "base/text_helpers.h"
 #include "platform/host.h"
+#include "platform/host_error.h"
 
 namespace zorvane {
 namespace {
 
 bool is_sep(char c) { return c == '\\' || c == '/'; }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
 
 struct Split {
   std::string root;  // host directory the components start in ("" = current)
   std::vector<std::string> parts;
 };
 
-// Splits a DOS name into its host root and components. Returns a DOS error.
-int split(const std::string& name, Split* out) {
+// Splits a DOS name into its host root and components.
+DosError split(const std::string& name, Split* out) {
   size_t i = 0;
   if (name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
-    char letter = name[0] >= 'a' ? static_cast<char>(name[0] - 'a' + 'A') : name[0];
+    char letter = ascii_upper(name[0]);
     std::string root;
     if (!host().get_env(std::string("ZORVANE_DRIVE_") + letter, &root) || root.empty()) {
       return kDosPathNotFound;
@@ -53,7 +47,7 @@ int split(const std::string& name, Split* out) {
     if (last != "." && last != ".." && last.back() == '.') last.pop_back();
     if (last.empty()) out->parts.pop_back();
   }
-  return 0;
+  return kDosOk;
 }
 
 // Searches the listing of `dir` for an entry equal to `part` ignoring case,
@@ -79,7 +73,7 @@ int lookup(const std::string& dir, const std::string& part, std::string* found) 
     return 0;
   }
   HostStat st;
-  int e = host().stat(join(dir, part), &st);
+  int e = host().stat(host_join(dir, part), &st);
   if (e == 0) {
     *found = part;
     return 0;
@@ -93,73 +87,71 @@ int lookup(const std::string& dir, const std::string& part, std::string* found) 
 // the walk component by component would give, found with one stat.
 std::string exact_path(const Split& s, size_t parts) {
   std::string cur = s.root;
-  for (size_t k = 0; k < parts; ++k) cur = join(cur, s.parts[k]);
+  for (size_t k = 0; k < parts; ++k) cur = host_join(cur, s.parts[k]);
   return cur;
 }
 
 // Resolves all components but the last; the last is left in *last.
-int resolve_dirs(const Split& s, std::string* dir, std::string* last) {
+DosError resolve_dirs(const Split& s, std::string* dir, std::string* last) {
   std::string cur = s.root;
   if (s.parts.empty()) {
     *dir = cur;
     last->clear();
-    return 0;
+    return kDosOk;
   }
   for (size_t k = 0; k + 1 < s.parts.size(); ++k) {
     std::string found;
     int e = lookup(cur, s.parts[k], &found);
     if (e == ENOENT) return kDosPathNotFound;
     if (e != 0) return dos_error(e);
-    cur = join(cur, found);
+    cur = host_join(cur, found);
   }
   *dir = cur;
   *last = s.parts.back();
-  return 0;
+  return kDosOk;
 }
 
 }  // namespace
 
-bool equal_ignoring_case(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
+std::string host_join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
 }
 
-int resolve_existing(const std::string& dos_name, std::string* host_path) {
+DosError resolve_existing(const std::string& dos_name, std::string* host_path) {
   Split s;
-  if (int e = split(dos_name, &s)) return e;
+  if (DosError e = split(dos_name, &s)) return e;
   if (!s.parts.empty()) {
     std::string full = exact_path(s, s.parts.size());
     HostStat st;
     int e = host().stat(full, &st);
     if (e == 0) {
       *host_path = full;
-      return 0;
+      return kDosOk;
     }
     // Any other failure is the one the walk would meet on the same path.
     if (e != ENOENT && e != ENOTDIR) return dos_error(e);
   }
   std::string dir, last;
-  if (int e = resolve_dirs(s, &dir, &last)) return e;
+  if (DosError e = resolve_dirs(s, &dir, &last)) return e;
   if (last.empty()) {
     *host_path = dir.empty() ? "." : dir;
-    return 0;
+    return kDosOk;
   }
   std::string found;
   int e = lookup(dir, last, &found);
   if (e == ENOENT) return kDosFileNotFound;
   if (e == ENOTDIR) return kDosPathNotFound;
   if (e != 0) return dos_error(e);
-  *host_path = join(dir, found);
-  return 0;
+  *host_path = host_join(dir, found);
+  return kDosOk;
 }
 
-int resolve_for_create(const std::string& dos_name, std::string* host_path, bool* exists) {
+DosError resolve_for_create(const std::string& dos_name, std::string* host_path, bool* exists) {
   *exists = false;
   Split s;
-  if (int e = split(dos_name, &s)) return e;
+  if (DosError e = split(dos_name, &s)) return e;
   // A name ending in a separator names a directory, which cannot be created as a file.
   if (s.parts.empty() || is_sep(dos_name.back())) return kDosPathNotFound;
   std::string full = exact_path(s, s.parts.size());
@@ -168,7 +160,7 @@ int resolve_for_create(const std::string& dos_name, std::string* host_path, bool
   if (fe == 0) {
     *exists = true;
     *host_path = full;
-    return 0;
+    return kDosOk;
   }
   if (fe != ENOENT && fe != ENOTDIR) return dos_error(fe);
   // The usual new file: its directory exists under its own name, so only
@@ -193,27 +185,27 @@ int resolve_for_create(const std::string& dos_name, std::string* host_path, bool
     }
   }
   if (!dir_exact) {
-    if (int e = resolve_dirs(s, &dir, &last)) return e;
+    if (DosError e = resolve_dirs(s, &dir, &last)) return e;
   }
   std::string found;
   int e = dir_exact ? lookup_other_case(dir, last, &found) : lookup(dir, last, &found);
   if (e == 0) {
     *exists = true;
-    *host_path = join(dir, found);
-    return 0;
+    *host_path = host_join(dir, found);
+    return kDosOk;
   }
   if (e == ENOENT) {
-    *host_path = join(dir, last);
-    return 0;
+    *host_path = host_join(dir, last);
+    return kDosOk;
   }
   return e == ENOTDIR ? kDosPathNotFound : dos_error(e);
 }
 
-int resolve_directory(const std::string& dos_dir, std::string* host_path) {
+DosError resolve_directory(const std::string& dos_dir, std::string* host_path) {
   std::string p;
-  if (int e = resolve_existing(dos_dir, &p)) return e == kDosFileNotFound ? kDosPathNotFound : e;
+  if (DosError e = resolve_existing(dos_dir, &p)) return e == kDosFileNotFound ? kDosPathNotFound : e;
   *host_path = p;
-  return 0;
+  return kDosOk;
 }
 
 }  // namespace zorvane

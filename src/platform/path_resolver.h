@@ -10,22 +10,25 @@
 
 #include <string>
 
+#include "base/dos_error.h"
+
 namespace zorvane {
 
-// For opening: every component must exist. Returns 0, or DOS error 2 (file
+// For opening: every component must exist. Returns kDosOk, or DOS error 2 (file
 // not found) or 3 (path not found, unmapped drive).
-int resolve_existing(const std::string& dos_name, std::string* host_path);
+DosError resolve_existing(const std::string& dos_name, std::string* host_path);
 
 // For creating or renaming onto: the directories must exist; the final
 // component reuses an existing entry equal to it ignoring case, else keeps
 // the name exactly as given. *exists tells whether such an entry was found.
-int resolve_for_create(const std::string& dos_name, std::string* host_path, bool* exists);
+DosError resolve_for_create(const std::string& dos_name, std::string* host_path, bool* exists);
 
 // A directory (for directory searches); the empty name is the current directory.
-int resolve_directory(const std::string& dos_dir, std::string* host_path);
+DosError resolve_directory(const std::string& dos_dir, std::string* host_path);
 
-// ASCII-only case folding, as DOS compares names.
-bool equal_ignoring_case(const std::string& a, const std::string& b);
+// The host path of `name` in host directory `dir` ("" is the current one).
+std::string host_join(const std::string& dir, const std::string& name);
+
 
 }  // namespace zorvane
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fault_host.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
 
 namespace zorvane {
@@ -30,7 +30,7 @@ TEST_F(Resolver, ExistingNames) {
   const std::string files = dir.at("bbs/sl/files/");
   struct Case {
     std::string dos;
-    int err;
+    DosError err;
     std::string host;
   };
   const Case cases[] = {
@@ -49,7 +49,7 @@ TEST_F(Resolver, ExistingNames) {
   for (const Case& c : cases) {
     std::string got;
     EXPECT_EQ(resolve_existing(c.dos, &got), c.err) << c.dos;
-    if (c.err == 0) {
+    if (!c.err) {
       EXPECT_EQ(got, c.host) << c.dos;
     }
   }
@@ -59,16 +59,16 @@ TEST_F(Resolver, CreateReusesEntryOrKeepsName) {
   ScopedHost scope(&fh);
   std::string got;
   bool exists = false;
-  EXPECT_EQ(resolve_for_create("C:\\SL\\FILES\\MIXED.DLS", &got, &exists), 0);
+  EXPECT_EQ(resolve_for_create("C:\\SL\\FILES\\MIXED.DLS", &got, &exists), kDosOk);
   EXPECT_TRUE(exists);
   EXPECT_EQ(got, dir.at("bbs/sl/files/Mixed.Dls"));
-  EXPECT_EQ(resolve_for_create("C:\\SL\\FILES\\NEW.$$$", &got, &exists), 0);
+  EXPECT_EQ(resolve_for_create("C:\\SL\\FILES\\NEW.$$$", &got, &exists), kDosOk);
   EXPECT_FALSE(exists);
   EXPECT_EQ(got, dir.at("bbs/sl/files/NEW.$$$"));
-  EXPECT_EQ(resolve_for_create("C:\\SL\\MISSING\\NEW.$$$", &got, &exists), 3);
+  EXPECT_EQ(resolve_for_create("C:\\SL\\MISSING\\NEW.$$$", &got, &exists), DosError{3});
   // A trailing separator never creates (or empties) a file of the name before it.
-  EXPECT_EQ(resolve_for_create("C:\\SL\\FILES\\MIXED.DLS\\", &got, &exists), 3);
-  EXPECT_EQ(resolve_for_create("C:\\SL\\FILES\\NEW/", &got, &exists), 3);
+  EXPECT_EQ(resolve_for_create("C:\\SL\\FILES\\MIXED.DLS\\", &got, &exists), DosError{3});
+  EXPECT_EQ(resolve_for_create("C:\\SL\\FILES\\NEW/", &got, &exists), DosError{3});
 }
 
 // Directories named exactly as on the host take the short way (one stat
@@ -79,7 +79,7 @@ TEST_F(Resolver, ExactDirectoriesGiveTheSameAnswers) {
   const std::string files = dir.at("bbs/sl/files/");
   struct Case {
     std::string dos;
-    int err;
+    DosError err;
     bool exists;
     std::string host;
   };
@@ -97,14 +97,14 @@ TEST_F(Resolver, ExactDirectoriesGiveTheSameAnswers) {
     std::string got;
     bool exists = !c.exists;
     EXPECT_EQ(resolve_for_create(c.dos, &got, &exists), c.err) << c.dos;
-    if (c.err != 0) continue;
+    if (c.err) continue;
     EXPECT_EQ(exists, c.exists) << c.dos;
     EXPECT_EQ(got, c.host) << c.dos;
     if (c.exists) {
-      EXPECT_EQ(resolve_existing(c.dos, &got), 0) << c.dos;
+      EXPECT_EQ(resolve_existing(c.dos, &got), kDosOk) << c.dos;
       EXPECT_EQ(got, c.host) << c.dos;
     } else {
-      EXPECT_EQ(resolve_existing(c.dos, &got), 2) << c.dos;
+      EXPECT_EQ(resolve_existing(c.dos, &got), DosError{2}) << c.dos;
     }
   }
 }
@@ -112,9 +112,9 @@ TEST_F(Resolver, ExactDirectoriesGiveTheSameAnswers) {
 TEST_F(Resolver, RelativeNamesStartInTheCurrentDirectory) {
   ScopedHost scope(&fh);
   std::string got;
-  EXPECT_EQ(resolve_existing("NOT_HERE_AT_ALL.TXT", &got), 2);
+  EXPECT_EQ(resolve_existing("NOT_HERE_AT_ALL.TXT", &got), DosError{2});
   bool exists = true;
-  EXPECT_EQ(resolve_for_create("Report.txt", &got, &exists), 0);
+  EXPECT_EQ(resolve_for_create("Report.txt", &got, &exists), kDosOk);
   EXPECT_EQ(got, "Report.txt");
   EXPECT_FALSE(exists);
 }

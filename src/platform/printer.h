@@ -8,22 +8,22 @@
 
 #include <string_view>
 
+#include "base/dos_error.h"
 #include "platform/dos_file.h"
 
 namespace zorvane {
 
 struct Printer {
-  bool created = false;
-  bool reached = false;
-  DosFile out;    // the device file, or the pipe to lp
-  int pid = -1;   // lp, when piped
+  bool reached = false;  // the first byte was written: the device is open (or failed to open)
+  DosFile out;           // the device file, or the pipe to lp
+  int pid = -1;          // lp, when piped
 };
 
 void printer_open(Printer& p);
-// Returns 0 or 160.
-int printer_write(Printer& p, std::string_view bytes);
-// Closes the device (waiting for lp). Returns 0 or 160.
-int printer_close(Printer& p);
+// Returns kDosOk or 160.
+DosError printer_write(Printer& p, std::string_view bytes);
+// Closes the device (waiting for lp). Returns kDosOk or 160.
+DosError printer_close(Printer& p);
 
 }  // namespace zorvane
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "platform/fault_host.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
 
 namespace zorvane {
@@ -20,11 +20,11 @@ TEST(Printer, NotTouchedUntilWrittenThenAppends) {
   Printer p;
   printer_open(p);
   EXPECT_EQ(fh.operations(), 0);
-  EXPECT_EQ(printer_close(p), 0);
+  EXPECT_EQ(printer_close(p), kDosOk);
   printer_open(p);
-  EXPECT_EQ(printer_write(p, "line\r\n"), 0);
-  EXPECT_EQ(printer_write(p, "\f\r\n"), 0);
-  EXPECT_EQ(printer_close(p), 0);
+  EXPECT_EQ(printer_write(p, "line\r\n"), kDosOk);
+  EXPECT_EQ(printer_write(p, "\f\r\n"), kDosOk);
+  EXPECT_EQ(printer_close(p), kDosOk);
   EXPECT_EQ(testkit::read_file(dir.at("lpt1")), "old\r\nline\r\n\f\r\n");
 }
 
@@ -35,13 +35,13 @@ TEST(Printer, FailuresAreDeviceErrors) {
   ScopedHost scope(&fh);
   Printer p;
   printer_open(p);
-  EXPECT_EQ(printer_write(p, "x"), 160);
+  EXPECT_EQ(printer_write(p, "x"), DosError{160});
   FaultHost full(real_host());
   full.env = {{"ZORVANE_PRINTER", "/dev/full"}};
   ScopedHost scope2(&full);
   Printer q;
   printer_open(q);
-  EXPECT_EQ(printer_write(q, "x"), 160);
+  EXPECT_EQ(printer_write(q, "x"), DosError{160});
 }
 
 TEST(Printer, PipeToLpChecksItsExitStatus) {
@@ -58,8 +58,8 @@ TEST(Printer, PipeToLpChecksItsExitStatus) {
   printer_open(p);
   // execvp looks at the process's PATH, so set it for the child's sake.
   ::setenv("PATH", (dir.at("bin") + ":" + path).c_str(), 1);
-  EXPECT_EQ(printer_write(p, "x\r\n"), 0);
-  EXPECT_EQ(printer_close(p), 160);
+  EXPECT_EQ(printer_write(p, "x\r\n"), kDosOk);
+  EXPECT_EQ(printer_close(p), DosError{160});
   ::setenv("PATH", path.c_str(), 1);
 }
 
@@ -75,7 +75,7 @@ TEST(Printer, MissingLpFailsAtTheFirstWrite) {
   ::setenv("PATH", dir.at("empty").c_str(), 1);
   Printer p;
   printer_open(p);
-  EXPECT_EQ(printer_write(p, "banner\r\n"), 160);
+  EXPECT_EQ(printer_write(p, "banner\r\n"), DosError{160});
   ::setenv("PATH", path.c_str(), 1);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/text_file.h"
 
+#include "base/text_helpers.h"
+
 namespace zorvane {
 namespace {
 constexpr uint8_t kCtrlZ = 26;
@@ -7,29 +9,29 @@ constexpr uint8_t kCr = 13;
 constexpr uint8_t kLf = 10;
 }  // namespace
 
-int text_eof(DosFile& f, bool* eof) {
+DosError text_eof(DosFile& f, bool* eof) {
   uint8_t b = 0;
   bool have = false;
-  if (int e = dos_peek(f, &b, &have)) return e;
+  if (DosError e = f.peek(&b, &have)) return e;
   *eof = !have || b == kCtrlZ;
-  return 0;
+  return kDosOk;
 }
 
-int text_read_line(DosFile& f, std::string* line) {
+DosError text_read_line(DosFile& f, std::string* line) {
   line->clear();
   for (;;) {
     uint8_t b = 0;
     bool have = false;
-    if (int e = dos_peek(f, &b, &have)) return e;
-    if (!have || b == kCtrlZ) return 0;  // a Ctrl-Z stays: it ends the file
-    ++f.pos;
-    if (b == kLf) return 0;
+    if (DosError e = f.peek(&b, &have)) return e;
+    if (!have || b == kCtrlZ) return kDosOk;  // a Ctrl-Z stays: it ends the file
+    f.take_peeked();
+    if (b == kLf) return kDosOk;
     if (b == kCr) {
-      if (int e = dos_peek(f, &b, &have)) return e;
-      if (have && b == kLf) ++f.pos;
-      return 0;
+      if (DosError e = f.peek(&b, &have)) return e;
+      if (have && b == kLf) f.take_peeked();
+      return kDosOk;
     }
-    if (line->size() < kTextMax) line->push_back(static_cast<char>(b));
+    if (line->size() < kTextLimit) line->push_back(static_cast<char>(b));
   }
 }
 

@@ -7,16 +7,15 @@
 
 #include <string>
 
+#include "base/dos_error.h"
 #include "platform/dos_file.h"
 
 namespace zorvane {
 
-inline constexpr size_t kTextMax = 255;
-
-// True at the physical end of the file or at a Ctrl-Z. Returns a DOS error.
-int text_eof(DosFile& f, bool* eof);
+// True at the physical end of the file or at a Ctrl-Z.
+DosError text_eof(DosFile& f, bool* eof);
 // Reads one line (without its end). At the end of the file, gives "".
-int text_read_line(DosFile& f, std::string* line);
+DosError text_read_line(DosFile& f, std::string* line);
 
 }  // namespace zorvane
 

@@ -1,9 +1,9 @@
 #include "report/output.h"
 
-#include "driver/records.h"
-#include "driver/run_state.h"
+#include "base/records.h"
+#include "base/run_end.h"
+#include "base/text_helpers.h"
 #include "platform/console.h"
-#include "platform/run_end.h"
 
 namespace zorvane {
 
@@ -26,27 +26,27 @@ void PAD(std::string& X, uint8_t NUM) {
 
 void write_screen_line(const std::string& X, bool strip_codes) {
   std::string line = (strip_codes ? STRIP_COLOR(X) : X) + K_LINE_END;
-  if (int e = screen_write(line)) fatal(e, Site::kScreenWrite);
+  if (DosError e = screen_write(line)) fatal(e, Site::kScreenWrite);
 }
 
-void OUTPUT_LINE(const std::string& X) {
+void OUTPUT_LINE(ReportState& R, const std::string& X) {
   std::string NO_COLOR = STRIP_COLOR(X);
-  write_screen_line(RUN.COLOR_SCREEN ? X : NO_COLOR, false);
-  if (RUN.OUTDEV & K_FILE) {
-    std::string line = (RUN.COLOR_FILE ? X : NO_COLOR) + K_LINE_END;
-    if (int e = dos_write(RUN.OUT_FILE, line.data(), line.size())) fatal(e, Site::kFileWrite);
+  write_screen_line(R.COLOR_SCREEN ? X : NO_COLOR, false);
+  if (R.OUTDEV & K_FILE) {
+    std::string line = (R.COLOR_FILE ? X : NO_COLOR) + K_LINE_END;
+    if (DosError e = R.OUT_FILE.write(line.data(), line.size())) fatal(e, Site::kFileWrite);
   }
-  if (RUN.OUTDEV & K_PRINTER) {
-    if (int e = printer_write(RUN.LST, X + K_LINE_END)) fatal(e, Site::kPrinterWrite);
+  if (R.OUTDEV & K_PRINTER) {
+    if (DosError e = printer_write(R.LST, X + K_LINE_END)) fatal(e, Site::kPrinterWrite);
   }
 }
 
-void finish_report_file(Site site) {
-  if (RUN.COLOR_FILE) {
+void finish_report_file(ReportState& R, Site site) {
+  if (R.COLOR_FILE) {
     std::string line = std::string("\\NO") + K_LINE_END;
-    if (int e = dos_write(RUN.OUT_FILE, line.data(), line.size())) fatal(e, site);
+    if (DosError e = R.OUT_FILE.write(line.data(), line.size())) fatal(e, site);
   }
-  if (int e = dos_close(RUN.OUT_FILE)) fatal(e, site);
+  if (DosError e = R.OUT_FILE.close()) fatal(e, site);
 }
 
 }  // namespace zorvane

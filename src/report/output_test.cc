@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/run_end.h"
 #include "driver/run_state.h"
-#include "platform/fault_host.h"
-#include "platform/run_end.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
 
 namespace zorvane {
@@ -45,7 +45,7 @@ class Routing : public ::testing::Test {
   void TearDown() override { reset_run_state(); }
   // The report file (report.txt) and the printer as destinations too.
   void open_file_and_printer() {
-    ASSERT_EQ(dos_create(dir.at("report.txt"), &RUN.OUT_FILE), 0);
+    ASSERT_EQ(RUN.OUT_FILE.create(dir.at("report.txt")), kDosOk);
     printer_open(RUN.LST);
     RUN.OUTDEV = K_PRINTER | K_FILE;
   }
@@ -55,10 +55,10 @@ class Routing : public ::testing::Test {
 
 TEST_F(Routing, ScreenOnlyWithoutCodes) {
   ScopedHost scope(&fh);
-  OUTPUT_LINE("\\WHhello\\NO");
+  OUTPUT_LINE(RUN, "\\WHhello\\NO");
   EXPECT_EQ(fh.captured, "hello\r\n");
   RUN.COLOR_SCREEN = true;
-  OUTPUT_LINE("\\WHx");
+  OUTPUT_LINE(RUN, "\\WHx");
   EXPECT_EQ(fh.captured, "hello\r\n\\WHx\r\n");
 }
 
@@ -66,10 +66,10 @@ TEST_F(Routing, ScreenFileAndPrinterInThatOrder) {
   ScopedHost scope(&fh);
   open_file_and_printer();
   size_t base = fh.log().size();
-  OUTPUT_LINE("\\RDtop\\NO");
+  OUTPUT_LINE(RUN, "\\RDtop\\NO");
   EXPECT_EQ(fh.captured, "top\r\n");
-  ASSERT_EQ(dos_close(RUN.OUT_FILE), 0);
-  ASSERT_EQ(printer_close(RUN.LST), 0);
+  ASSERT_EQ(RUN.OUT_FILE.close(), kDosOk);
+  ASSERT_EQ(printer_close(RUN.LST), kDosOk);
   EXPECT_EQ(testkit::read_file(dir.at("report.txt")), "top\r\n");
   EXPECT_EQ(testkit::read_file(dir.at("lpt1")), "\\RDtop\\NO\r\n");
   // screen, file, then the printer (reached on its first byte)
@@ -84,11 +84,11 @@ TEST_F(Routing, FailedWriteIsFatal) {
   fh.fail_at(1, ENOSPC);
   ScopedHost scope(&fh);
   try {
-    OUTPUT_LINE("x");
+    OUTPUT_LINE(RUN, "x");
     FAIL() << "no fatal end";
   } catch (const RunEnd& e) {
     EXPECT_EQ(e.exit_code, 101);
-    EXPECT_EQ(fatal_line(e.error_number, e.site), "Runtime error 101 at 0301:0001.");
+    EXPECT_EQ(fatal_line(e.error, e.site), "Runtime error 101 at 0301:0001.");
   }
 }
 

@@ -5,12 +5,19 @@
 
 #include <string>
 
-#include "driver/records.h"
-#include "stats/ranking.h"
+#include "base/records.h"
+#include "base/report_table.h"
+#include "report/report_state.h"
 
 namespace zorvane {
 
-void OUTPUT_REPORT(const REPORT_TYPE& REPORT, const std::string& NAME, const std::string& LAST_DATE,
+// The banner line: the program's name between the banner's colour codes
+// and its version text.
+std::string banner_line(const std::string& PROG_NAME);
+// The banner through OUTPUT_LINE: an empty line, the banner line, an empty line.
+void write_banner(ReportState& R);
+
+void OUTPUT_REPORT(ReportState& R, const REPORT_TYPE& REPORT, const std::string& NAME, const std::string& LAST_DATE,
                    const std::string& DESC);
 // Today's date, MM-DD-YY.
 std::string DATE();

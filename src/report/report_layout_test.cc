@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/run_end.h"
 #include "driver/run_state.h"
-#include "platform/fault_host.h"
-#include "platform/run_end.h"
 #include "report/output.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
 
 namespace zorvane {
@@ -78,7 +78,7 @@ class ReportLayout : public ::testing::Test {
   std::string report(const REPORT_TYPE& r, const std::string& name, const std::string& last,
                      const std::string& desc) {
     size_t from = fh.captured.size();
-    OUTPUT_REPORT(r, name, last, desc);
+    OUTPUT_REPORT(RUN, r, name, last, desc);
     return fh.captured.substr(from);
   }
   // The visible entry lines of a global report (codes removed).
@@ -202,7 +202,7 @@ TEST_F(ReportLayout, UnreadableClockIsFatal) {
     FAIL() << "no fatal end";
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.kind, RunEnd::Kind::kFatal);
-    EXPECT_EQ(end.error_number, 162);
+    EXPECT_EQ(end.error.number, 162);
     EXPECT_EQ(end.site, Site::kReportDate);
   }
 }
@@ -322,11 +322,11 @@ TEST_F(ReportLayout, PerReportFileThatCannotBeCreatedIsFatal) {
   RUN.IND_FLAG = true;
   RUN.IND_EXT = "RPT";
   try {
-    OUTPUT_REPORT(example_table(), "AREA", "", "");
+    OUTPUT_REPORT(RUN, example_table(), "AREA", "", "");
     FAIL() << "no fatal end";
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.kind, RunEnd::Kind::kFatal);
-    EXPECT_EQ(end.error_number, 5);
+    EXPECT_EQ(end.error.number, 5);
     EXPECT_EQ(end.site, Site::kReportCreate);
   }
   EXPECT_EQ(fh.captured, "");
@@ -337,9 +337,9 @@ TEST_F(ReportLayout, FailedLastLineOrCloseOfPerReportFileIsFatal) {
   RUN.IND_EXT = "RPT";
   RUN.COLOR_FILE = true;
   // A first report leaves AREA.RPT behind, so every later one meets the same files.
-  OUTPUT_REPORT(example_table(), "AREA", "", "");
+  OUTPUT_REPORT(RUN, example_table(), "AREA", "", "");
   long start = fh.operations();
-  OUTPUT_REPORT(example_table(), "AREA", "", "");
+  OUTPUT_REPORT(RUN, example_table(), "AREA", "", "");
   long ops = fh.operations() - start;
   // The report ends with the "\NO" line written to its file, then the close.
   ASSERT_EQ(fh.log().back(), HostOp::kClose);
@@ -348,16 +348,16 @@ TEST_F(ReportLayout, FailedLastLineOrCloseOfPerReportFileIsFatal) {
   for (long at : {ops - 1, ops}) {
     fh.fail_at(fh.operations() + at, EIO);
     try {
-      OUTPUT_REPORT(example_table(), "AREA", "", "");
+      OUTPUT_REPORT(RUN, example_table(), "AREA", "", "");
       FAIL() << "no fatal end at operation " << at;
     } catch (const RunEnd& end) {
       EXPECT_EQ(end.kind, RunEnd::Kind::kFatal);
-      EXPECT_EQ(end.error_number, 162);
+      EXPECT_EQ(end.error.number, 162);
       EXPECT_EQ(end.site, Site::kReportFinish);
     }
     EXPECT_TRUE(fh.injected());
     // What the run's end would do: close what is still open, unchecked.
-    dos_close(RUN.OUT_FILE);
+    RUN.OUT_FILE.close();
     RUN.OUTDEV = 0;
   }
 }

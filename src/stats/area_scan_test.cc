@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/run_end.h"
 #include "driver/run_state.h"
-#include "platform/fault_host.h"
-#include "platform/run_end.h"
 #include "stats/history_index.h"
 #include "tests/support/board.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
 
 namespace zorvane {
@@ -59,10 +59,10 @@ class AreaScan : public ::testing::Test {
     {
       ScopedHost scope(&fh);
       try {
-        DO_DIR(path.empty() ? board() : path, name, "Test area");
+        DO_DIR(RUN, path.empty() ? board() : path, name, "Test area");
       } catch (const RunEnd& end) {
         o.fatal = end.kind == RunEnd::Kind::kFatal;
-        o.number = end.error_number;
+        o.number = end.error.number;
         o.site = end.site;
       }
     }
@@ -190,8 +190,8 @@ TEST_F(AreaScan, EachAreaKeyIsScannedOnce) {
     ASSERT_FALSE(scan(c.name, c.path).fatal);
     EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, c.ranked_after) << c.path << " " << c.name;
   }
-  EXPECT_EQ(RUN.DIR_COUNT, 4u);
-  EXPECT_EQ(RUN.DIR_LIST.front(), p + "\\A");
+  EXPECT_EQ(RUN.DIR_KEYS.size(), 4u);
+  EXPECT_EQ(RUN.DIR_KEYS.count(p + "\\A"), 1u);
 
   testkit::write_file(file("MISSING.DIR"), testkit::dir_bytes({{"M.ZIP", "m", 1}}));
   ASSERT_FALSE(scan("MISSING").fatal);
@@ -201,7 +201,7 @@ TEST_F(AreaScan, EachAreaKeyIsScannedOnce) {
   for (int i = 0; i < 150; ++i) scan("N" + std::to_string(i));
   ASSERT_FALSE(scan("A").fatal);
   EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, 3);
-  EXPECT_EQ(RUN.DIR_COUNT, 154u);
+  EXPECT_EQ(RUN.DIR_KEYS.size(), 154u);
 }
 
 TEST_F(AreaScan, NameFilterComparesExactly) {
@@ -211,7 +211,7 @@ TEST_F(AreaScan, NameFilterComparesExactly) {
   RUN.NAME_LIST[0] = "A";
   ASSERT_FALSE(scan("a").fatal);
   EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, 0);
-  EXPECT_EQ(RUN.DIR_COUNT, 0u);  // left out before the guard
+  EXPECT_EQ(RUN.DIR_KEYS.size(), 0u);  // left out before the guard
   ASSERT_FALSE(scan("A").fatal);
   EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, 1);
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/bytes.h"
+#include "base/bytes.h"
 
 namespace zorvane {
 namespace {
@@ -61,13 +61,13 @@ void encode_dir_record(const DIR_TYPE& r, uint8_t* p) {
   put_text(p + o::EXTRA, 8, r.EXTRA.view());
 }
 
-int dir_open(DirReader& r, const std::string& dos_name) { return dos_open_read(dos_name, &r.file); }
+DosError dir_open(DirReader& r, const std::string& dos_name) { return r.file.open_read(dos_name); }
 
-int dir_read_record(DirReader& r, DIR_TYPE* rec) {
+DosError dir_read_record(DirReader& r, DIR_TYPE* rec) {
   const uint8_t* p = nullptr;
-  if (int e = dir_read_view(r, &p)) return e;
+  if (DosError e = dir_read_view(r, &p)) return e;
   decode_dir_entry(p, rec);
-  return 0;
+  return kDosOk;
 }
 
 // The fields the system uses, decoded in place; the others (the header
@@ -83,6 +83,6 @@ void decode_dir_entry(const uint8_t* p, DIR_TYPE* rec) {
   rec->OFFLINE = p[o::OFFLINE] != 0;
 }
 
-int dir_close(DirReader& r) { return dos_close(r.file); }
+DosError dir_close(DirReader& r) { return r.file.close(); }
 
 }  // namespace zorvane

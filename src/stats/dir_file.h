@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/records.h"
+#include "base/counters.h"
+#include "base/dos_error.h"
+#include "base/records.h"
 #include "platform/dos_file.h"
-#include "stats/counters.h"
 
 namespace zorvane {
 
@@ -79,16 +80,16 @@ void encode_dir_record(const DIR_TYPE& r, uint8_t* rec);
 struct DirReader {
   DosFile file;
 };
-int dir_open(DirReader& r, const std::string& dos_name);
-int dir_read_record(DirReader& r, DIR_TYPE* rec);
+DosError dir_open(DirReader& r, const std::string& dos_name);
+DosError dir_read_record(DirReader& r, DIR_TYPE* rec);
 // Takes the next record in place: *p points at its DIR_RECORD_SIZE bytes
 // and stays valid until the next operation on the file. For the scan, which
 // decodes an entry's text fields only when the entry may rank.
-inline int dir_read_view(DirReader& r, const uint8_t** p) { return dos_read_view(r.file, DIR_RECORD_SIZE, p); }
+inline DosError dir_read_view(DirReader& r, const uint8_t** p) { return r.file.read_view(DIR_RECORD_SIZE, p); }
 // The fields dir_read_record fills, from a record's bytes.
 void decode_dir_entry(const uint8_t* rec, DIR_TYPE* out);
-inline int dir_at_end(DirReader& r, bool* end) { return dos_eof(r.file, end); }
-int dir_close(DirReader& r);
+inline DosError dir_at_end(DirReader& r, bool* end) { return r.file.at_end(end); }
+DosError dir_close(DirReader& r);
 
 }  // namespace zorvane
 

@@ -14,7 +14,7 @@ namespace {
 // One .DIR file walked as the area scan walks it: the header record, then
 // entry records until the end of the file.
 struct Walk {
-  int error = 0;
+  DosError error;
   std::vector<DIR_TYPE> entries;
 };
 Walk walk(const std::string& bytes) {
@@ -22,17 +22,17 @@ Walk walk(const std::string& bytes) {
   testkit::write_file(dir.at("AREA.DIR"), bytes);
   Walk w;
   DirReader r;
-  if ((w.error = dir_open(r, dir.at("AREA.DIR"))) != 0) return w;
+  if ((w.error = dir_open(r, dir.at("AREA.DIR")))) return w;
   DIR_TYPE rec;
   w.error = dir_read_record(r, &rec);
-  while (w.error == 0) {
+  while (!w.error) {
     bool end = false;
-    if ((w.error = dir_at_end(r, &end)) != 0 || end) break;
-    if ((w.error = dir_read_record(r, &rec)) != 0) break;
+    if ((w.error = dir_at_end(r, &end)) || end) break;
+    if ((w.error = dir_read_record(r, &rec))) break;
     w.entries.push_back(rec);
   }
-  int e = dir_close(r);
-  if (w.error == 0) w.error = e;
+  DosError e = dir_close(r);
+  if (!w.error) w.error = e;
   return w;
 }
 
@@ -45,7 +45,7 @@ std::string record(const std::vector<std::pair<size_t, std::string>>& patches) {
 
 TEST(DirFile, HeaderOnlyYieldsNoEntries) {
   Walk w = walk(testkit::dir_bytes({}));
-  EXPECT_EQ(w.error, 0);
+  EXPECT_EQ(w.error, kDosOk);
   EXPECT_TRUE(w.entries.empty());
 }
 
@@ -62,7 +62,7 @@ TEST(DirFile, EntryFieldsAtTheirOffsetsInFileOrder) {
   file += record({{0, std::string(1, '\0')}, {1, "\x03" "OLD"}, {70, "\xFF\xFF\xFF"}});
   file += record({{0, "\x01"}, {1, "\x03" "BIG"}, {70, "\xFF\xFF\xFF"}});
   Walk w = walk(file);
-  ASSERT_EQ(w.error, 0);
+  ASSERT_EQ(w.error, kDosOk);
   ASSERT_EQ(w.entries.size(), 3u);
 
   const DIR_TYPE& a = w.entries[0];
@@ -127,7 +127,7 @@ TEST(DirFile, IncompleteRecordIsError100) {
   struct Case {
     const char* what;
     std::string bytes;
-    int want_error;
+    DosError want_error;
     size_t want_entries;
   };
   const Case cases[] = {

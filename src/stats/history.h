@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/bytes.h"
-#include "driver/records.h"
-#include "stats/counters.h"
+#include "base/bytes.h"
+#include "base/counters.h"
+#include "base/records.h"
 
 namespace zorvane {
 

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "driver/bytes.h"
+#include "base/bytes.h"
 #include "stats/history.h"
 
 namespace zorvane {

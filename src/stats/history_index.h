@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "stats/counters.h"
+#include "base/counters.h"
 #include "stats/history.h"
 
 namespace zorvane {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/bytes.h"
+#include "base/bytes.h"
 #include "stats/history.h"
 
 namespace zorvane {

@@ -7,27 +7,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/records.h"
-#include "stats/counters.h"
+#include "base/counters.h"
+#include "base/records.h"
+#include "base/report_table.h"
 
 namespace zorvane {
-
-inline constexpr uint8_t K_ENTRY_MAX = 100;
-
-struct REPORT_ENTRY {
-  FixedText<12> NAME;
-  FixedText<40> DESC;
-  INT3 DLS;
-  bool OFFLINE = false;
-  DATEREC DATE;
-  uint16_t LEN = 0;
-};
-
-struct REPORT_TYPE {
-  uint8_t NUM = 0;
-  // Position I of the table (1 to 100) is NAMES[I - 1].
-  std::array<REPORT_ENTRY, K_ENTRY_MAX> NAMES;
-};
 
 // False when a table keeping COUNT entries would not take a file of DLS
 // downloads: a count of 0, or a full table whose last entry it does not
@@ -40,11 +24,11 @@ inline bool may_rank(const REPORT_TYPE& REPORT, uint8_t COUNT, INT3 DLS) {
            !COMPARE_INT3(DLS, K_GREATER, REPORT.NAMES[REPORT.NUM - 1].DLS));
 }
 
-// Offers one file to a table that keeps the run's COUNT entries.
-void ADD_TO_REPORT(REPORT_TYPE& REPORT, std::string_view NAME, std::string_view DESC, INT3 DLS,
+// Offers one file to a table that keeps COUNT entries (the run's COUNT).
+void ADD_TO_REPORT(REPORT_TYPE& REPORT, uint8_t COUNT, std::string_view NAME, std::string_view DESC, INT3 DLS,
                    bool OFFLINE, DATEREC DATE, uint16_t LEN);
 // Puts the file at position AT (1-based).
-void INSERT_REPORT(REPORT_TYPE& REPORT, std::string_view NAME, std::string_view DESC, INT3 DLS,
+void INSERT_REPORT(REPORT_TYPE& REPORT, uint8_t COUNT, std::string_view NAME, std::string_view DESC, INT3 DLS,
                    bool OFFLINE, DATEREC DATE, uint16_t LEN, uint8_t AT);
 // Opens position AT by moving entries AT..NUM one place on; none moves past slot 100.
 void SHUFFLE(REPORT_TYPE& REPORT, uint8_t AT);

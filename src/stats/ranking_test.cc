@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
-
 namespace zorvane {
 namespace {
 
@@ -18,17 +16,14 @@ struct Offer {
 
 // Offers files in order to an empty table and returns "name:count" per entry.
 std::vector<std::string> rank(uint8_t count, const std::vector<Offer>& offers) {
-  reset_run_state();
-  RUN.COUNT = count;
   REPORT_TYPE t;
   for (const Offer& o : offers) {
-    ADD_TO_REPORT(t, o.name, "d", int3_from_u24(o.dls), false, DATEREC{90, 1, 1}, 8);
+    ADD_TO_REPORT(t, count, o.name, "d", int3_from_u24(o.dls), false, DATEREC{90, 1, 1}, 8);
   }
   std::vector<std::string> out;
   for (int i = 0; i < t.NUM; ++i) {
     out.push_back(t.NAMES[i].NAME.str() + ":" + std::to_string(INT3_TO_LONGINT(t.NAMES[i].DLS)));
   }
-  reset_run_state();
   return out;
 }
 
@@ -58,28 +53,24 @@ TEST(Ranking, Table) {
 }
 
 TEST(Ranking, FullHundredShiftsWithoutOverrun) {
-  reset_run_state();
-  RUN.COUNT = 100;
   // On the heap, sized exactly, so that a write past slot 100 shows under the
   // address sanitizer.
   auto table = std::make_unique<REPORT_TYPE>();
   REPORT_TYPE& t = *table;
   for (int i = 0; i < 100; ++i) {
-    ADD_TO_REPORT(t, "F" + std::to_string(i), "", int3_from_u24(1000 - i), false, DATEREC{}, 0);
+    ADD_TO_REPORT(t, 100, "F" + std::to_string(i), "", int3_from_u24(1000 - i), false, DATEREC{}, 0);
   }
   ASSERT_EQ(t.NUM, 100);
-  ADD_TO_REPORT(t, "TOP", "", int3_from_u24(5000), false, DATEREC{}, 0);
+  ADD_TO_REPORT(t, 100, "TOP", "", int3_from_u24(5000), false, DATEREC{}, 0);
   EXPECT_EQ(t.NUM, 100);
   EXPECT_EQ(t.NAMES[0].NAME.str(), "TOP");
   EXPECT_EQ(t.NAMES[1].NAME.str(), "F0");
   EXPECT_EQ(t.NAMES[99].NAME.str(), "F98");
-  reset_run_state();
 }
 
 TEST(Ranking, LongTextsAreCut) {
-  reset_run_state();
   REPORT_TYPE t;
-  ADD_TO_REPORT(t, "ABCDEFGHIJKLMNOP", std::string(50, 'd'), int3_from_u24(1), true, DATEREC{}, 0);
+  ADD_TO_REPORT(t, 10, "ABCDEFGHIJKLMNOP", std::string(50, 'd'), int3_from_u24(1), true, DATEREC{}, 0);
   EXPECT_EQ(t.NAMES[0].NAME.str(), "ABCDEFGHIJKL");
   EXPECT_EQ(t.NAMES[0].DESC.str(), std::string(40, 'd'));
   EXPECT_TRUE(t.NAMES[0].OFFLINE);

@@ -1,6 +1,6 @@
 #include "tests/support/board.h"
 
-#include "driver/bytes.h"
+#include "base/bytes.h"
 #include "stats/dir_file.h"
 #include "stats/history.h"
 

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "driver/text_helpers.h"
-#include "platform/sites.h"
+#include "base/sites.h"
+#include "base/text_helpers.h"
 #include "tests/support/board.h"
 
 namespace zorvane::testkit {

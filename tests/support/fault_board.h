@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_host.h"
 #include "platform/host.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/testkit.h"
 
 namespace zorvane::testkit {

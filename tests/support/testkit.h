@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fault_host.h"
+#include "tests/support/fault_host.h"
 
 namespace zorvane::testkit {
 

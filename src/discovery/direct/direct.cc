@@ -3,9 +3,9 @@
 #include <new>
 #include <vector>
 
+#include "base/dos_error.h"
+#include "base/run_end.h"
 #include "platform/dir_search.h"
-#include "platform/dos_error.h"
-#include "platform/run_end.h"
 
 namespace zorvane {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/fault_host.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
 
 namespace zorvane {

@@ -1,11 +1,12 @@
-#include "platform/dos_error.h"
+#include "platform/host_error.h"
 
 #include <cerrno>
 
 namespace zorvane {
 
-int dos_error(int e, bool on_write) {
+DosError dos_error(int e, bool on_write) {
   switch (e) {
+    case 0: return kDosOk;
     case ENOENT: return kDosFileNotFound;
     case ENOTDIR: case ELOOP: case ENAMETOOLONG: return kDosPathNotFound;
     case EMFILE: case ENFILE: return kDosTooManyOpen;

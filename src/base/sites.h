@@ -2,8 +2,8 @@
 // operation, so that "Runtime error 101 at 0301:0002." tells which operation
 // failed. The high word names the unit, the low word the operation. This is
 // the one list of them; the manual page copies it.
-#ifndef ZORVANE_PLATFORM_SITES_H_
-#define ZORVANE_PLATFORM_SITES_H_
+#ifndef ZORVANE_BASE_SITES_H_
+#define ZORVANE_BASE_SITES_H_
 
 #include <cstdint>
 
@@ -73,4 +73,4 @@ extern const int kSiteCount;
 
 }  // namespace zorvane
 
-#endif  // ZORVANE_PLATFORM_SITES_H_
+#endif  // ZORVANE_BASE_SITES_H_

@@ -1,4 +1,4 @@
-#include "platform/fault_host.h"
+#include "tests/support/fault_host.h"
 
 #include <cerrno>
 

@@ -8,8 +8,8 @@
 //
 // Paths are host paths as the path resolver builds them: absolute from "/",
 // or relative to cwd(); "" names the current directory.
-#ifndef ZORVANE_PLATFORM_FAKE_HOST_H_
-#define ZORVANE_PLATFORM_FAKE_HOST_H_
+#ifndef ZORVANE_TESTS_SUPPORT_FAKE_HOST_H_
+#define ZORVANE_TESTS_SUPPORT_FAKE_HOST_H_
 
 #include <cstdint>
 #include <map>
@@ -135,4 +135,4 @@ class FakeHost : public Host {
 
 }  // namespace zorvane
 
-#endif  // ZORVANE_PLATFORM_FAKE_HOST_H_
+#endif  // ZORVANE_TESTS_SUPPORT_FAKE_HOST_H_

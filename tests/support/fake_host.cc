@@ -1,4 +1,4 @@
-#include "platform/fake_host.h"
+#include "tests/support/fake_host.h"
 
 #include <cerrno>
 #include <cstring>

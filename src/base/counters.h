@@ -1,7 +1,7 @@
 // Three-byte download counters, as the board's directory files and this
 // system's history files store them: 24-bit unsigned, low byte first.
-#ifndef ZORVANE_STATS_COUNTERS_H_
-#define ZORVANE_STATS_COUNTERS_H_
+#ifndef ZORVANE_BASE_COUNTERS_H_
+#define ZORVANE_BASE_COUNTERS_H_
 
 #include <cstdint>
 
@@ -44,4 +44,4 @@ inline INT3 int3_from_u24(uint32_t v) {
 
 }  // namespace zorvane
 
-#endif  // ZORVANE_STATS_COUNTERS_H_
+#endif  // ZORVANE_BASE_COUNTERS_H_

@@ -1,7 +1,7 @@
 // Small value types shared by the board's records: length-prefixed texts of
 // a fixed capacity, and dates and times as the board stores them.
-#ifndef ZORVANE_DRIVER_RECORDS_H_
-#define ZORVANE_DRIVER_RECORDS_H_
+#ifndef ZORVANE_BASE_RECORDS_H_
+#define ZORVANE_BASE_RECORDS_H_
 
 #include <array>
 #include <cstddef>
@@ -40,13 +40,6 @@ struct TIMEREC {
   uint8_t MIN = 0;
 };
 
-// The system's general text bound: a text built longer keeps its first 255.
-inline constexpr size_t kTextLimit = 255;
-inline std::string text(std::string s) {
-  if (s.size() > kTextLimit) s.resize(kTextLimit);
-  return s;
-}
-
 }  // namespace zorvane
 
-#endif  // ZORVANE_DRIVER_RECORDS_H_
+#endif  // ZORVANE_BASE_RECORDS_H_

@@ -1,4 +1,4 @@
-#include "platform/fake_host.h"
+#include "tests/support/fake_host.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
-#include "platform/fault_host.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
 
 namespace zorvane {
@@ -130,23 +130,23 @@ TEST(FakeHost, KeepsFilesTimesAndListingsAndServesTheDosLayer) {
   ScopedHost scope(&h);
 
   DosFile f;
-  ASSERT_EQ(dos_open_read("c:\\area\\a.dir", &f), 0);
+  ASSERT_EQ(f.open_read("c:\\area\\a.dir"), kDosOk);
   HostDate d;
-  ASSERT_EQ(dos_date(f, &d), 0);
+  ASSERT_EQ(f.date(&d), kDosOk);
   EXPECT_EQ(d.year, 2026);
   EXPECT_EQ(d.month, 3);
   EXPECT_EQ(d.day, 4);
   char buf[4];
-  ASSERT_EQ(dos_read(f, buf, 4), 0);
+  ASSERT_EQ(f.read(buf, 4), kDosOk);
   EXPECT_EQ(std::string(buf, 4), "0123");
-  ASSERT_EQ(dos_close(f), 0);
+  ASSERT_EQ(f.close(), kDosOk);
 
   DosFile out;
-  ASSERT_EQ(dos_create("AREA\\A.$$$", &out, true), 0);
-  ASSERT_EQ(dos_write(out, "new", 3), 0);
-  ASSERT_EQ(dos_sync(out), 0);
-  ASSERT_EQ(dos_close(out), 0);
-  ASSERT_EQ(dos_rename_over("AREA\\A.$$$", "AREA\\A.DLS"), 0);
+  ASSERT_EQ(out.create("AREA\\A.$$$", true), kDosOk);
+  ASSERT_EQ(out.write("new", 3), kDosOk);
+  ASSERT_EQ(out.sync(), kDosOk);
+  ASSERT_EQ(out.close(), kDosOk);
+  ASSERT_EQ(dos_rename_over("AREA\\A.$$$", "AREA\\A.DLS"), kDosOk);
   EXPECT_EQ(h.names("/board/AREA"), (std::vector<std::string>{"A.DIR", "A.DLS"}));
   std::string got;
   ASSERT_TRUE(h.get_file("/board/AREA/A.DLS", &got));
@@ -154,8 +154,8 @@ TEST(FakeHost, KeepsFilesTimesAndListingsAndServesTheDosLayer) {
   EXPECT_EQ(h.open_count(), 0u);
 
   // A directory cannot be opened as a file; an unmapped drive is error 3.
-  EXPECT_EQ(dos_open_read("AREA", &f), 5);
-  EXPECT_EQ(dos_open_read("D:\\X", &f), 3);
+  EXPECT_EQ(f.open_read("AREA"), DosError{5});
+  EXPECT_EQ(f.open_read("D:\\X"), DosError{3});
 
   // The date of far-off times, and of times before 1970.
   ASSERT_EQ(h.local_date(FakeHost::noon_of(1969, 12, 31), &d), 0);

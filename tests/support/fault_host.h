@@ -2,8 +2,8 @@
 // them, and can make the N-th one fail with a chosen errno (or cut a read
 // short, or run a hook such as killing the process). It can also capture
 // standard output instead of passing it on.
-#ifndef ZORVANE_PLATFORM_FAULT_HOST_H_
-#define ZORVANE_PLATFORM_FAULT_HOST_H_
+#ifndef ZORVANE_TESTS_SUPPORT_FAULT_HOST_H_
+#define ZORVANE_TESTS_SUPPORT_FAULT_HOST_H_
 
 #include <functional>
 #include <string>
@@ -83,4 +83,4 @@ class ScopedHost {
 
 }  // namespace zorvane
 
-#endif  // ZORVANE_PLATFORM_FAULT_HOST_H_
+#endif  // ZORVANE_TESTS_SUPPORT_FAULT_HOST_H_

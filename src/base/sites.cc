@@ -1,4 +1,4 @@
-#include "platform/sites.h"
+#include "base/sites.h"
 
 namespace zorvane {
 

@@ -1,13 +1,17 @@
-#include "driver/text_helpers.h"
-
-#include "driver/records.h"
+#include "base/text_helpers.h"
 
 namespace zorvane {
 
-std::string TOUPPER(std::string X) {
-  for (char& c : X) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+bool equal_ignoring_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
   }
+  return true;
+}
+
+std::string TOUPPER(std::string X) {
+  for (char& c : X) c = ascii_upper(c);
   return X;
 }
 

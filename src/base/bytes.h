@@ -2,15 +2,15 @@
 // little-endian; a text of capacity n takes n + 1 bytes, a length byte and n
 // character bytes. A length byte above the capacity (a damaged file) is cut
 // to the capacity, so nothing outside the field is ever read.
-#ifndef ZORVANE_DRIVER_BYTES_H_
-#define ZORVANE_DRIVER_BYTES_H_
+#ifndef ZORVANE_BASE_BYTES_H_
+#define ZORVANE_BASE_BYTES_H_
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "driver/records.h"
+#include "base/records.h"
 
 namespace zorvane {
 
@@ -65,4 +65,4 @@ inline void put_text(uint8_t* p, size_t n, std::string_view s) {
 
 }  // namespace zorvane
 
-#endif  // ZORVANE_DRIVER_BYTES_H_
+#endif  // ZORVANE_BASE_BYTES_H_

@@ -1,4 +1,4 @@
-#include "stats/counters.h"
+#include "base/counters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,35 @@
+// The ways a run ends before its normal end, as one exception type: the
+// fatal error line ("Runtime error NNN at XXXX:YYYY.") and the early ends
+// whose message is already written. It is caught in one place, run_main
+// (driver/run.cc), which writes the fatal line and returns the exit code.
+// The break key is not one of them: its signal handler ends the process
+// at once with exit code 255 (platform/console.h).
+#ifndef ZORVANE_BASE_RUN_END_H_
+#define ZORVANE_BASE_RUN_END_H_
+
+#include <string>
+
+#include "base/dos_error.h"
+#include "base/sites.h"
+
+namespace zorvane {
+
+struct RunEnd {
+  enum class Kind { kFatal, kEarly };
+  Kind kind = Kind::kEarly;
+  int exit_code = 0;
+  DosError error;           // kFatal only
+  Site site = Site::kNone;  // kFatal only
+};
+
+// Ends the run with the fatal error line for DOS error `error` at `site`.
+[[noreturn]] void fatal(DosError error, Site site);
+// Ends the run after its message was written (invalid parameter, missing
+// configuration file, report file that cannot be created): exit code 1.
+[[noreturn]] void early_end();
+// "Runtime error 101 at 0301:0001."
+std::string fatal_line(DosError error, Site site);
+
+}  // namespace zorvane
+
+#endif  // ZORVANE_BASE_RUN_END_H_

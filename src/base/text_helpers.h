@@ -1,0 +1,34 @@
+// Small text functions shared by every layer: the 255-character text bound,
+// ASCII case, and the DOS path helpers. Characters are bytes; only "a" to
+// "z" (and "A" to "Z") have a case.
+#ifndef ZORVANE_BASE_TEXT_HELPERS_H_
+#define ZORVANE_BASE_TEXT_HELPERS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zorvane {
+
+// The system's general text bound: a text built longer keeps its first 255.
+inline constexpr size_t kTextLimit = 255;
+inline std::string text(std::string s) {
+  if (s.size() > kTextLimit) s.resize(kTextLimit);
+  return s;
+}
+
+inline char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// Equal but for the case of ASCII letters, as DOS compares names.
+bool equal_ignoring_case(const std::string& a, const std::string& b);
+
+std::string TOUPPER(std::string X);
+// The first NUM characters of X.
+std::string LEFT(const std::string& X, uint8_t NUM);
+// X with a "\" at its end, unless X is empty, already ends in "\", or is full.
+std::string FIX_PATH(std::string X);
+// The extension (from the last "." on) of the last part of NAME, or "".
+std::string EXTENSION(const std::string& NAME);
+
+}  // namespace zorvane
+
+#endif  // ZORVANE_BASE_TEXT_HELPERS_H_
