@@ -44,7 +44,7 @@ cleanup() { if [ "$KEEP" = 1 ]; then echo "boards kept in $WORK"; else rm -rf "$
 trap cleanup EXIT
 
 echo "building Release in $BUILD ..."
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZORVANE_TESTS=ON >/dev/null
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target zorvane make_bench_board bench_measure >/dev/null
 ZORVANE=$BUILD/zorvane
 MEASURE=$BUILD/bench_measure

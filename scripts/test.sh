@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite twice: a normal build, then one under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Fails when any test fails.
+# Builds and runs the whole test suite: the developer build and the
+# sanitizer build (both with warnings as errors, from CMakePresets.json),
+# then the plain Release build exactly as a user types it, tests included;
+# then each fuzz harness briefly. Fails when any build or test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
-for variant in build:OFF build-asan:ON; do
-  dir=${variant%%:*}
-  sanitize=${variant##*:}
-  echo "== $dir (sanitizers $sanitize)"
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVANE_SANITIZE="$sanitize" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+for preset in dev asan; do
+  echo "== preset $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
 done
+echo "== plain Release build: cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
 echo "== fuzz harnesses, briefly (fuzz/run.sh long runs them for long)"
 fuzz/run.sh short
 echo "== all tests passed"

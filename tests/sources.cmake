@@ -25,6 +25,17 @@ list(APPEND ZORVANE_TEST_SOURCES
   tests/reliability_fault_test.cc
 )
 
+# GCC 12 at -O3 (Release) warns falsely inside libstdc++ in these tests:
+# -Wrestrict in std::string's operator+ ("F" + std::to_string(i); GCC bug
+# 105651) and -Warray-bounds / -Wstringop-overread in std::vector::insert of
+# bytes (GCC bug 107852). Silenced for that compiler and these files only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  set_source_files_properties(src/stats/area_scan_test.cc src/stats/history_index_test.cc
+    src/stats/ranking_test.cc PROPERTIES COMPILE_OPTIONS -Wno-restrict)
+  set_source_files_properties(src/driver/config_test.cc PROPERTIES COMPILE_OPTIONS "-Wno-array-bounds;-Wno-stringop-overread")
+endif()
+
 add_executable(zorvane_tests ${ZORVANE_TEST_SOURCES})
 target_link_libraries(zorvane_tests PRIVATE zorvane_testkit zorvane_warnings GTest::gtest GTest::gtest_main)
 target_compile_definitions(zorvane_tests PRIVATE ZORVANE_BINARY="$<TARGET_FILE:zorvane>")
