@@ -1,6 +1,5 @@
 #include "discovery/definitions.h"
 
-#include "base/records.h"
 #include "base/run_end.h"
 #include "base/text_helpers.h"
 #include "discovery/direct/direct.h"
@@ -36,7 +35,10 @@ void DO_DEF(ScanState& S, const std::string& DEF_NAME) {
     std::string IN_STRING;
     if (DosError E = text_read_line(F, &IN_STRING)) fatal(E, Site::kDefRead);
 
-    // Positions count from 1; 0 means "no such ';'".
+    // Positions count from 1; 0 means "no such ';'". I: the last ';', after
+    // which the directory follows; K: the one before it, after which the
+    // description starts; J: the first, which ends the name (at most 8
+    // characters are taken).
     size_t I = IN_STRING.rfind(';');
     if (I == std::string::npos) continue;
     I += 1;

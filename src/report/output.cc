@@ -1,6 +1,5 @@
 #include "report/output.h"
 
-#include "base/records.h"
 #include "base/run_end.h"
 #include "base/text_helpers.h"
 #include "platform/console.h"

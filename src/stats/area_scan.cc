@@ -6,7 +6,6 @@
 #include "base/bytes.h"
 #include "base/counters.h"
 #include "base/dates.h"
-#include "base/records.h"
 #include "base/run_end.h"
 #include "base/text_helpers.h"
 #include "platform/dos_file.h"
