@@ -17,6 +17,7 @@ list(APPEND ZORVANE_TEST_SOURCES
   tests/banner_e2e_test.cc
   tests/config_e2e_test.cc
   tests/damaged_inputs_e2e_test.cc
+  tests/diagnostics_e2e_test.cc
   tests/discovery_e2e_test.cc
   tests/example_board_e2e_test.cc
   tests/history_e2e_test.cc
@@ -58,6 +59,8 @@ add_test(NAME include_layers COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/check_l
 add_executable(make_example_board tools/make_example_board.cc)
 target_link_libraries(make_example_board PRIVATE zorvane_testkit zorvane_warnings)
 add_dependencies(zorvane_tests make_example_board)
+set_source_files_properties(tests/diagnostics_e2e_test.cc PROPERTIES COMPILE_DEFINITIONS
+  "ZORVANE_SOURCE_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}\"")
 set_source_files_properties(tests/example_board_e2e_test.cc PROPERTIES COMPILE_DEFINITIONS
   "ZORVANE_SOURCE_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}\";ZORVANE_EXAMPLE_GENERATOR=\"$<TARGET_FILE:make_example_board>\"")
 

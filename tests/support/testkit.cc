@@ -103,7 +103,13 @@ struct Launch {
 Result run_child(const std::vector<std::string>& args, const std::string& cwd,
                  const std::vector<std::pair<std::string, std::string>>& env, const std::string& argv0,
                  const Launch& how) {
-  std::vector<std::string> envs = how.base_env;
+  // A variable given in `env` replaces one of the same name from the base.
+  std::vector<std::string> envs;
+  for (const std::string& kv : how.base_env) {
+    bool replaced = false;
+    for (const auto& [k, v] : env) replaced = replaced || kv.compare(0, k.size() + 1, k + "=") == 0;
+    if (!replaced) envs.push_back(kv);
+  }
   for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
   std::vector<char*> envp;
   for (auto& e : envs) envp.push_back(e.data());
