@@ -53,6 +53,7 @@ struct Case {
   std::function<void(const testkit::TempDir&, Env&)> setup = nullptr;
   bool unprivileged = false;            // as user nobody when run as root
   int exit_code = 0;
+  std::vector<std::string> err = {};    // the lines on standard error, the board's root as @ROOT@
 };
 
 std::string today_mm_dd_yy() {
@@ -74,24 +75,31 @@ std::string replace_all(std::string text, const std::string& from, const std::st
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
-      {.name = "drive_not_mapped", .args = {}, .map_c = false},
+      {.name = "drive_not_mapped", .args = {}, .map_c = false,
+       .err = {"zorvane: warning: system path C:\\SL\\ of CONFIG.BBS: drive C: is not mapped (set ZORVANE_DRIVE_C)",
+               "zorvane: warning: area GAMES skipped: cannot open its directory file C:\\FILES\\GAMES\\GAMES.DIR: drive C: is not mapped (set ZORVANE_DRIVE_C)",
+               "zorvane: warning: area UTILS skipped: cannot open its directory file C:\\FILES\\UTILS\\UTILS.DIR: drive C: is not mapped (set ZORVANE_DRIVE_C)"}},
       {.name = "area_on_unmapped_drive",
        .args = {"-d"},
        .setup = [](const testkit::TempDir& d, Env&) {
          testkit::write_file(d.at("SL/FILE2.DEF"), crlf_lines({"CDROM;Disc;D:\\CDROM\\"}));
-       }},
+       },
+       .err = {"zorvane: warning: area CDROM skipped: cannot open its directory file D:\\CDROM\\CDROM.DIR: drive D: is not mapped (set ZORVANE_DRIVE_D)"}},
       {.name = "area_folder_missing",
        .args = {"-d"},
        .setup = [](const testkit::TempDir& d, Env&) {
          testkit::write_file(d.at("SL/FILE2.DEF"), crlf_lines({"GONE;Gone away;C:\\FILES\\GONE\\"}));
-       }},
+       },
+       .err = {"zorvane: warning: area GONE skipped: cannot open its directory file C:\\FILES\\GONE\\GONE.DIR (@ROOT@/FILES/GONE): no directory FILES\\GONE under @ROOT@"}},
       {.name = "dir_is_a_directory",
        .args = {"-d"},
        .setup = [](const testkit::TempDir& d, Env&) {
          testkit::write_file(d.at("SL/FILE2.DEF"), crlf_lines({"ODD;Odd one;C:\\FILES\\ODD\\"}));
          testkit::make_dirs(d.at("FILES/ODD/ODD.DIR"));
-       }},
-      {.name = "name_matches_no_area", .args = {"-l=NOSUCH"}},
+       },
+       .err = {"zorvane: warning: area ODD skipped: cannot open its directory file C:\\FILES\\ODD\\ODD.DIR (@ROOT@/FILES/ODD/ODD.DIR): is a directory"}},
+      {.name = "name_matches_no_area", .args = {"-l=NOSUCH"},
+       .err = {"zorvane: warning: area name NOSUCH (-l=) matched no area of any definition file"}},
       {.name = "hundred_and_first_name",
        .args = {"-l=@NAMES"},
        .setup = [](const testkit::TempDir& d, Env&) {
@@ -99,36 +107,95 @@ const std::vector<Case>& cases() {
          for (int i = 1; i <= 100; ++i) names.push_back("N" + std::to_string(i));
          names.push_back("GAMES");
          testkit::write_file(d.at("SL/NAMES.LST"), crlf_lines(names));
-       }},
-      {.name = "name_list_missing", .args = {"-l=@NOLIST"}, .exit_code = 1},
-      {.name = "sd_read_as_s", .args = {"-sd"}},
-      {.name = "nope_read_as_n", .args = {"-nope"}},
-      {.name = "b_with_value", .args = {"-b=x", "-d"}},
+       },
+       .err = {"zorvane: warning: area name GAMES ignored: at most 100 names are kept",
+               "zorvane: warning: area names N1, N2, N3, N4, N5, N6, N7, N8, N9, N10, N11, N12, N13, N14, N15, N16, N17, N18, N19, N20, N21, N22, N23, N24, N25, N26, N27, N28, N29, N30, N31, N32, N33, N34, N35, N36, N37, N38, N39, N40, N41, N42, N43, N44, N45, N46, N47, N48, N49, N50, N51, N52, N53, N54, N55, N56, N57, N58, N59, N60, N61, N62, N63, N64, N65, N66, N67, N68, N69, N70, N71, N72, N73, N74, N75, N76, N77, N78, N79, N80, N81, N82, N83, N84, N85, N86, N87, N88, N89, N90, N91, N92, N93, N94, N95, N96, N97, N98, N99, N100 (-l=) matched no area of any definition file"}},
+      {.name = "name_list_missing", .args = {"-l=@NOLIST"}, .exit_code = 1,
+       .err = {"zorvane: error: invalid parameter -l=@NOLIST: cannot open the name list file NOLIST.LST (@ROOT@/SL/NOLIST.LST): no file NOLIST.LST in @ROOT@/SL"}},
+      {.name = "sd_read_as_s", .args = {"-sd"},
+       .err = {"zorvane: warning: -sd read as -s: the rest (\"d\") is ignored; give each option on its own"}},
+      {.name = "nope_read_as_n", .args = {"-nope"},
+       .err = {"zorvane: warning: -nope read as -n: the rest (\"ope\") is ignored; give each option on its own"}},
+      {.name = "b_with_value", .args = {"-b=x", "-d"},
+       .err = {"zorvane: warning: -b=x read as -b: the rest (\"=x\") is ignored; give each option on its own"}},
       {.name = "unwritable_area_folder",
        .args = {"-s"},
        .setup = [](const testkit::TempDir& d, Env&) { ::chmod(d.at("FILES/GAMES").c_str(), 0555); },
        .unprivileged = true,
-       .exit_code = 5},
+       .exit_code = 5,
+       .err = {"zorvane: error: creating a .$$$ successor file: C:\\FILES\\GAMES\\GAMES.$$$ (@ROOT@/FILES/GAMES/GAMES.$$$): Permission denied (area GAMES)"}},
       {.name = "unwritable_report_folder",
        .args = {"-e=TXT"},
        .setup = [](const testkit::TempDir& d, Env&) { ::chmod(d.at("SL").c_str(), 0555); },
        .unprivileged = true,
-       .exit_code = 5},
+       .exit_code = 5,
+       .err = {"zorvane: error: creating a per-report file (-e=): GAMES.TXT (@ROOT@/SL/GAMES.TXT): Permission denied (area GAMES)"}},
       {.name = "printer_device_missing",
        .args = {"-p"},
        .setup = [](const testkit::TempDir& d, Env& env) { env.push_back({"ZORVANE_PRINTER", d.at("no/such/lpt1")}); },
-       .exit_code = 160},
+       .exit_code = 160,
+       .err = {"zorvane: error: writing a line to the printer: the printer device (ZORVANE_PRINTER) @ROOT@/no/such/lpt1: No such file or directory"}},
       {.name = "lp_not_found",
        .args = {"-p"},
        .setup = [](const testkit::TempDir& d, Env& env) { env.push_back({"PATH", d.at("empty-bin")}); },
-       .exit_code = 160},
-      {.name = "config_on_unmapped_drive", .args = {"-i=D:\\SL\\"}, .exit_code = 1},
+       .exit_code = 160,
+       .err = {"zorvane: error: writing a line to the printer: lp (no ZORVANE_PRINTER is set) could not be started: No such file or directory"}},
+      {.name = "config_on_unmapped_drive", .args = {"-i=D:\\SL\\"}, .exit_code = 1,
+       .err = {"zorvane: error: cannot open the configuration file D:\\SL\\CONFIG.BBS: drive D: is not mapped (set ZORVANE_DRIVE_D); -i= names its directory"}},
       {.name = "config_drive_mapped_nowhere",
        .args = {"-i=C:\\SL\\"},
        .setup = [](const testkit::TempDir& d, Env& env) { env.push_back({"ZORVANE_DRIVE_C", d.at("nowhere")}); },
-       .exit_code = 1},
-      {.name = "config_file_missing", .args = {"-i=C:\\SL\\OLD\\"}, .exit_code = 1},
-      {.name = "report_file_folder_missing", .args = {"-f=C:\\NO\\REPORT.TXT"}, .exit_code = 1},
+       .exit_code = 1,
+       .err = {"zorvane: error: cannot open the configuration file C:\\SL\\CONFIG.BBS (@ROOT@/nowhere/SL): drive C: is mapped to @ROOT@/nowhere, which does not exist; -i= names its directory"}},
+      {.name = "config_file_missing", .args = {"-i=C:\\SL\\OLD\\"}, .exit_code = 1,
+       .err = {"zorvane: error: cannot open the configuration file C:\\SL\\OLD\\CONFIG.BBS (@ROOT@/SL/OLD): no directory SL\\OLD under @ROOT@; -i= names its directory"}},
+      {.name = "area_named_global",
+       .args = {"-e=TXT"},
+       .setup = [](const testkit::TempDir& d, Env&) {
+         testkit::write_file(d.at("SL/FILE2.DEF"), crlf_lines({"GLOBAL;All of it;C:\\FILES\\ALL\\"}));
+         testkit::write_file(d.at("FILES/ALL/GLOBAL.DIR"), testkit::dir_bytes({{.name = "ALL.ZIP", .desc = "All", .times = 3}}));
+       },
+       .err = {"zorvane: warning: reports GLOBAL and Global both go to Global.TXT (@ROOT@/SL/GLOBAL.TXT); "
+               "the later replaces the earlier"}},
+      {.name = "areas_differing_in_case",
+       .args = {"-e=TXT"},
+       .setup = [](const testkit::TempDir& d, Env&) {
+         testkit::write_file(d.at("SL/FILE2.DEF"), crlf_lines({"games;More games;C:\\FILES\\MORE\\"}));
+         testkit::write_file(d.at("FILES/MORE/games.DIR"), testkit::dir_bytes({{.name = "MORE.ZIP", .desc = "More", .times = 4}}));
+       },
+       .err = {"zorvane: warning: reports GAMES and games both go to games.TXT (@ROOT@/SL/GAMES.TXT); "
+               "the later replaces the earlier"}},
+      {.name = "history_unreadable",
+       .args = {"-s"},
+       .setup = [](const testkit::TempDir& d, Env&) {
+         ::chmod(d.at("FILES/GAMES/GAMES.DLS").c_str(), 0);
+         ::chmod(d.at("FILES/GAMES").c_str(), 0777);
+       },
+       .unprivileged = true,
+       .exit_code = 5,
+       .err = {"zorvane: warning: area GAMES: history file C:\\FILES\\GAMES\\GAMES.DLS (@ROOT@/FILES/GAMES/GAMES.DLS): "
+               "Permission denied; it is kept, and the area's history cannot be rewritten",
+               "zorvane: error: renaming a .$$$ file to .DLS: C:\\FILES\\GAMES\\GAMES.DLS (@ROOT@/FILES/GAMES/GAMES.DLS): "
+               "Permission denied; it is kept, not replaced (area GAMES)"}},
+      {.name = "history_cut_short_unread",
+       .args = {"-s"},
+       .setup = [](const testkit::TempDir& d, Env&) {
+         testkit::write_file(d.at("FILES/UTILS/UTILS.DLS"), testkit::dls_bytes({{"PKZIP.EXE", 60}}) + "PART");
+         testkit::set_mtime(d.at("FILES/UTILS/UTILS.DLS"), 2026, 12, 1);
+       },
+       .err = {"zorvane: warning: area UTILS: history file C:\\FILES\\UTILS\\UTILS.DLS (@ROOT@/FILES/UTILS/UTILS.DLS): "
+               "the file ends inside a record; the records before it were used"}},
+      {.name = "history_cut_short_read",
+       .args = {"-s"},
+       .setup = [](const testkit::TempDir& d, Env&) {
+         testkit::write_file(d.at("FILES/GAMES/GAMES.DLS"), testkit::dls_bytes({{"CHESS.ZIP", 10}}) + "PART");
+         testkit::set_mtime(d.at("FILES/GAMES/GAMES.DLS"), 2026, 12, 1);
+       },
+       .exit_code = 100,
+       .err = {"zorvane: error: reading a .DLS history file: C:\\FILES\\GAMES\\GAMES.DLS (@ROOT@/FILES/GAMES/GAMES.DLS): "
+               "the file ends inside a record (area GAMES)"}},
+      {.name = "report_file_folder_missing", .args = {"-f=C:\\NO\\REPORT.TXT"}, .exit_code = 1,
+       .err = {"zorvane: error: cannot create the report file C:\\NO\\REPORT.TXT (@ROOT@/NO): no directory NO under @ROOT@"}},
   };
   return all;
 }
@@ -164,6 +231,9 @@ TEST_P(Diagnostics, StandardOutputAndExitCodeAsBefore) {
   }
   EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(out, testkit::read_file(expected_file));
+  std::string want_err;
+  for (const std::string& line : c.err) want_err += line + "\n";
+  EXPECT_EQ(replace_all(r.err, dir.path(), "@ROOT@"), want_err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Slips, Diagnostics, testing::ValuesIn(cases()),

@@ -2,15 +2,17 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 namespace zorvane {
 
-void fatal(DosError error, Site site) {
+void fatal(DosError error, Site site, std::string detail) {
   RunEnd e;
   e.kind = RunEnd::Kind::kFatal;
   e.exit_code = error.number;
   e.error = error;
   e.site = site;
+  e.detail = std::move(detail);
   throw e;
 }
 

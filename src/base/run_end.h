@@ -20,10 +20,12 @@ struct RunEnd {
   int exit_code = 0;
   DosError error;           // kFatal only
   Site site = Site::kNone;  // kFatal only
+  std::string detail;       // kFatal only: the file (DOS name, host path) and the reason, in words
 };
 
-// Ends the run with the fatal error line for DOS error `error` at `site`.
-[[noreturn]] void fatal(DosError error, Site site);
+// Ends the run with the fatal error line for DOS error `error` at `site`;
+// `detail` says what failed and why, for the diagnostic written before it.
+[[noreturn]] void fatal(DosError error, Site site, std::string detail = std::string());
 // Ends the run after its message was written (invalid parameter, missing
 // configuration file, report file that cannot be created): exit code 1.
 [[noreturn]] void early_end();

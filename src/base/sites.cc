@@ -39,4 +39,11 @@ const SiteInfo kSiteTable[] = {
 };
 const int kSiteCount = static_cast<int>(sizeof kSiteTable / sizeof kSiteTable[0]);
 
+const char* site_what(Site site) {
+  for (const SiteInfo& s : kSiteTable) {
+    if (s.site == site) return s.what;
+  }
+  return "";
+}
+
 }  // namespace zorvane

@@ -70,6 +70,8 @@ struct SiteInfo {
 // Every site with a short description, in code order.
 extern const SiteInfo kSiteTable[];
 extern const int kSiteCount;
+// The description of a site ("" for kNone).
+const char* site_what(Site site);
 
 }  // namespace zorvane
 

@@ -9,8 +9,8 @@
 
 namespace zorvane {
 
-// Reads every definition file of directory PATH.
-void DO_DEFS(ScanState& S, std::string PATH);
+// Reads every definition file of directory PATH; returns how many it found.
+unsigned DO_DEFS(ScanState& S, std::string PATH);
 // Reads one definition file and scans each of its areas.
 void DO_DEF(ScanState& S, const std::string& DEF_NAME);
 

@@ -7,6 +7,7 @@
 #include "base/config_record.h"
 #include "base/run_end.h"
 #include "driver/run_state.h"
+#include "platform/console.h"
 #include "platform/dos_file.h"
 #include "report/output.h"
 
@@ -17,14 +18,16 @@ void READ_CONFIG() {
   DosFile f;
   if (f.open_read(name)) {
     write_screen_line("Error - Can't find config file  --> " + name, false);
+    write_diagnostic(RUN.PROG_NAME, Severity::kError,
+                     "cannot open the configuration file " + f.failure() + "; -i= names its directory");
     early_end();
   }
   uint64_t size = 0;
-  if (DosError e = f.size(&size)) fatal(e, Site::kConfigSize);
+  if (DosError e = f.size(&size)) fatal(e, Site::kConfigSize, f.failure());
   size_t want = size < CONFIG_SIZE ? static_cast<size_t>(size) : CONFIG_SIZE;
   std::array<uint8_t, CONFIG_SIZE> buf{};
-  if (DosError e = f.read(buf.data(), want)) fatal(e, Site::kConfigRead);
-  if (DosError e = f.close()) fatal(e, Site::kConfigClose);
+  if (DosError e = f.read(buf.data(), want)) fatal(e, Site::kConfigRead, f.failure());
+  if (DosError e = f.close()) fatal(e, Site::kConfigClose, f.failure());
   RUN.CONFIG = decode_config(buf.data(), want);
 }
 

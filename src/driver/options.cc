@@ -6,6 +6,7 @@
 #include "base/run_end.h"
 #include "base/text_helpers.h"
 #include "driver/run_state.h"
+#include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/text_file.h"
 #include "report/output.h"
@@ -21,14 +22,19 @@ struct Seen {
   bool OUT_FILE = false;
 };
 
-// The heading and the parameter as typed, then the usage text; no return.
-[[noreturn]] void INVALID_PARAMETER(const std::string& AS_TYPED) {
+void warn(const std::string& TEXT) { write_diagnostic(RUN.PROG_NAME, Severity::kWarning, TEXT); }
+
+// The heading and the parameter as typed, then the usage text, then on
+// standard error why the parameter was refused; no return.
+[[noreturn]] void INVALID_PARAMETER(const std::string& AS_TYPED, const std::string& WHY) {
   write_screen_line("", false);
   write_screen_line(STRIP_COLOR(banner_line(RUN.PROG_NAME)), false);
   write_screen_line("", false);
   write_screen_line(text("Invalid Parameter - " + AS_TYPED), false);
   write_screen_line("", false);
-  SHOW_HELP();
+  write_usage();
+  write_diagnostic(RUN.PROG_NAME, Severity::kError, "invalid parameter " + AS_TYPED + ": " + WHY);
+  early_end();
 }
 
 // "-nnn": digits only, at most a signed 32-bit number, 1 to K_ENTRY_MAX.
@@ -44,47 +50,67 @@ bool READ_COUNT(const std::string& DIGITS, uint8_t* COUNT) {
   return true;
 }
 
-// Reads the name list file FILE_NAME; false when it cannot be opened.
-bool READ_NAME_LIST(std::string FILE_NAME) {
+// Reads the name list file FILE_NAME; false, with the reason in *WHY, when
+// it cannot be opened.
+bool READ_NAME_LIST(std::string FILE_NAME, std::string* WHY) {
   if (EXTENSION(FILE_NAME).empty()) FILE_NAME = text(FILE_NAME + ".LST");
   DosFile F;
-  if (F.open_read(FILE_NAME)) return false;
+  if (F.open_read(FILE_NAME)) {
+    *WHY = "cannot open the name list file " + F.failure();
+    return false;
+  }
   for (;;) {
     bool AT_END = false;
-    if (DosError E = text_eof(F, &AT_END)) fatal(E, Site::kNameListRead);
+    if (DosError E = text_eof(F, &AT_END)) fatal(E, Site::kNameListRead, F.failure());
     if (AT_END) break;
     std::string LINE;
-    if (DosError E = text_read_line(F, &LINE)) fatal(E, Site::kNameListRead);
-    if (RUN.NAME_COUNT < K_NAME_MAX) ADD_NAME(LINE);
+    if (DosError E = text_read_line(F, &LINE)) fatal(E, Site::kNameListRead, F.failure());
+    ADD_NAME(LINE);
   }
-  if (DosError E = F.close()) fatal(E, Site::kNameListClose);
+  if (DosError E = F.close()) fatal(E, Site::kNameListClose, F.failure());
   return true;
 }
 
-// Applies one parameter; false when it is invalid.
-bool APPLY(const std::string& PARAM, Seen& SEEN) {
+// A flag option takes no value: characters after it are ignored, and said so.
+bool FLAG(const std::string& AS_TYPED, const std::string& VALUE) {
+  if (!VALUE.empty()) {
+    warn(AS_TYPED + " read as " + AS_TYPED.substr(0, 2) + ": the rest (\"" + AS_TYPED.substr(2) +
+         "\") is ignored; give each option on its own");
+  }
+  return true;
+}
+
+// Applies one parameter (upper-cased; AS_TYPED as given); false, with the
+// reason in *WHY, when it is invalid.
+bool APPLY(const std::string& PARAM, const std::string& AS_TYPED, Seen& SEEN, std::string* WHY) {
   std::string COMMAND = LEFT(PARAM, 2);
   std::string VALUE = PARAM.size() > 2 ? PARAM.substr(2) : std::string();
+  *WHY = "no such option";
   if (COMMAND.size() != 2 || COMMAND[0] != '-') return false;
   char OPT = COMMAND[1];
-  if (OPT >= '0' && OPT <= '9') return READ_COUNT(OPT + VALUE, &RUN.COUNT);
+  if (OPT >= '0' && OPT <= '9') {
+    *WHY = "the number of entries must be 1 to " + std::to_string(K_ENTRY_MAX);
+    return READ_COUNT(OPT + VALUE, &RUN.COUNT);
+  }
   switch (OPT) {
     case 'B':
       RUN.BOTTOM = true;
-      return true;
+      return FLAG(AS_TYPED, VALUE);
     case 'C':
       if (VALUE == "S") {
         RUN.COLOR_SCREEN = true;
       } else if (VALUE == "F") {
         RUN.COLOR_FILE = true;
       } else {
+        *WHY = "-c is -cs (screen) or -cf (files)";
         return false;
       }
       return true;
     case 'D':
       RUN.GLOBAL = false;
-      return true;
+      return FLAG(AS_TYPED, VALUE);
     case 'E':
+      *WHY = SEEN.OUT_FILE ? "-e= and -f= cannot be used together" : "-e= needs an extension, as in -e=BBS";
       if (VALUE.empty() || VALUE[0] != '=' || SEEN.OUT_FILE) return false;
       SEEN.IND = true;
       RUN.IND_EXT = VALUE.substr(1);
@@ -92,19 +118,22 @@ bool APPLY(const std::string& PARAM, Seen& SEEN) {
       RUN.GLOBAL = false;
       return true;
     case 'F':
+      *WHY = SEEN.IND ? "-e= and -f= cannot be used together" : "-f= needs a file name, as in -f=REPORT.TXT";
       if (VALUE.size() < 2 || VALUE[0] != '=' || SEEN.IND) return false;
       SEEN.OUT_FILE = true;
       RUN.OUTDEV |= K_FILE;
       RUN.OUT_FILE_NAME = VALUE.substr(1);
       return true;
     case 'I':
+      *WHY = "-i= needs the directory of CONFIG.BBS, as in -i=C:/SL";
       if (VALUE.empty() || VALUE[0] != '=') return false;
       RUN.CONFIG_PATH = FIX_PATH(VALUE.substr(1));
       return true;
     case 'L':
+      *WHY = "-l= needs an area name or @ and a list file, as in -l=GAMES or -l=@AREAS";
       if (VALUE.size() < 2 || VALUE[0] != '=') return false;
       if (VALUE[1] == '@') {
-        if (!READ_NAME_LIST(VALUE.substr(2))) return false;
+        if (!READ_NAME_LIST(VALUE.substr(2), WHY)) return false;
       } else {
         ADD_NAME(VALUE.substr(1));
       }
@@ -112,13 +141,13 @@ bool APPLY(const std::string& PARAM, Seen& SEEN) {
       return true;
     case 'N':
       RUN.GEN_GLOBAL = false;
-      return true;
+      return FLAG(AS_TYPED, VALUE);
     case 'P':
       RUN.OUTDEV |= K_PRINTER;
-      return true;
+      return FLAG(AS_TYPED, VALUE);
     case 'S':
       RUN.ALL_TIME = false;
-      return true;
+      return FLAG(AS_TYPED, VALUE);
     default:
       return false;
   }
@@ -137,12 +166,13 @@ void PARSE_COMMAND_LINE(const std::vector<std::string>& PARAMS) {
   Seen SEEN;
   for (const std::string& TYPED : PARAMS) {
     std::string AS_TYPED = text(TYPED);
-    if (!APPLY(TOUPPER(AS_TYPED), SEEN)) INVALID_PARAMETER(AS_TYPED);
+    std::string WHY;
+    if (!APPLY(TOUPPER(AS_TYPED), AS_TYPED, SEEN, &WHY)) INVALID_PARAMETER(AS_TYPED, WHY);
   }
 }
 
 void ADD_NAME(std::string NAME) {
-  if (RUN.NAME_COUNT >= K_NAME_MAX) return;
+  const std::string GIVEN = NAME;
   for (size_t AT = NAME.find('\\'); AT != std::string::npos; AT = NAME.find('\\')) NAME.erase(0, AT + 1);
   if (size_t AT = NAME.find(':'); AT != std::string::npos) NAME.erase(0, AT + 1);
   if (size_t AT = NAME.find('.'); AT != std::string::npos) NAME.erase(AT);
@@ -151,11 +181,20 @@ void ADD_NAME(std::string NAME) {
   for (uint8_t I = 1; I <= RUN.NAME_COUNT; ++I) {
     if (RUN.NAME_LIST[I - 1] == NAME) return;
   }
+  if (RUN.NAME_COUNT >= K_NAME_MAX) {
+    warn("area name " + GIVEN + " ignored: at most " + std::to_string(K_NAME_MAX) + " names are kept");
+    return;
+  }
   ++RUN.NAME_COUNT;
   RUN.NAME_LIST[RUN.NAME_COUNT - 1] = NAME;
 }
 
 void SHOW_HELP() {
+  write_usage();
+  early_end();
+}
+
+void write_usage() {
   const std::string& P = RUN.PROG_NAME;
   const std::string LINES[] = {
       text("Usage: " + P + " [-nnn] [-b] [-cf] [-cs] [-d] [-e=ccc] [-f=path\\filename.ext]"),
@@ -183,7 +222,6 @@ void SHOW_HELP() {
       USAGE_ROW("[-s]", "Reports the most download since last report"),
   };
   for (const std::string& LINE : LINES) write_screen_line(LINE, false);
-  early_end();
 }
 
 }  // namespace zorvane

@@ -11,7 +11,10 @@ namespace zorvane {
 // PARAMS are the parameters after the program's own path.
 void PARSE_COMMAND_LINE(const std::vector<std::string>& PARAMS);
 void ADD_NAME(std::string NAME);
+// The usage text, then the early end.
 [[noreturn]] void SHOW_HELP();
+// The usage text alone.
+void write_usage();
 
 }  // namespace zorvane
 

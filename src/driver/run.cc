@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/config_record.h"
 #include "base/dos_error.h"
 #include "base/run_end.h"
 #include "base/text_helpers.h"
@@ -11,16 +12,59 @@
 #include "driver/options.h"
 #include "driver/run_state.h"
 #include "platform/console.h"
+#include "platform/path_resolver.h"
 #include "report/output.h"
 #include "report/report_layout.h"
 
 namespace zorvane {
 namespace {
 
+void warn(const std::string& text) { write_diagnostic(RUN.PROG_NAME, Severity::kWarning, text); }
+
 void open_report_file() {
   if (RUN.OUT_FILE.create(RUN.OUT_FILE_NAME)) {
     write_screen_line("Error - Can't open output file --> " + RUN.OUT_FILE_NAME, false);
+    write_diagnostic(RUN.PROG_NAME, Severity::kError, "cannot create the report file " + RUN.OUT_FILE.failure());
     early_end();
+  }
+}
+
+// A system path on a drive that has no host directory: its definition
+// files, and every area they list, are out of reach.
+void warn_unmapped_paths() {
+  for (uint8_t I = 1; I <= RUN.SYSTEM_PATHS.NUM; ++I) {
+    const std::string& PATH = RUN.SYSTEM_PATHS.NAMES[I - 1];
+    std::string why;
+    if (!drive_is_mapped(PATH, &why)) warn("system path " + PATH + " of " + K_CONFIG_NAME + ": " + why);
+  }
+}
+
+// No definition file in any system path: the run found no area at all.
+void warn_no_definitions() {
+  std::string searched;
+  for (uint8_t I = 1; I <= RUN.SYSTEM_PATHS.NUM; ++I) {
+    const std::string& PATH = RUN.SYSTEM_PATHS.NAMES[I - 1];
+    std::string host_dir;
+    ResolveFailure why;
+    searched += (I > 1 ? ", " : "") + (PATH.empty() ? std::string("(the current directory)") : PATH);
+    if (resolve_directory(PATH, &host_dir, &why)) {
+      searched += " (" + why.reason + ")";
+    } else {
+      searched += " (" + shown_host_path(host_dir) + ")";
+    }
+  }
+  warn("no FILE*.DEF definition file in any system path, so no area was scanned; searched: " + searched);
+}
+
+// Names given with -l= that no definition file lists, in one line.
+void warn_unused_names() {
+  std::string unused;
+  int count = 0;
+  for (uint8_t I = 1; I <= RUN.NAME_COUNT; ++I) {
+    if (!RUN.NAME_USED[I - 1]) unused += (count++ > 0 ? ", " : "") + RUN.NAME_LIST[I - 1];
+  }
+  if (count > 0) {
+    warn(std::string(count > 1 ? "area names " : "area name ") + unused + " (-l=) matched no area of any definition file");
   }
 }
 
@@ -40,12 +84,13 @@ void close_outputs() {
   if (single_file) finish_report_file(RUN, Site::kReportFileClose);
   if (RUN.OUTDEV & K_PRINTER) {
     std::string ff = std::string("\f") + K_LINE_END;
-    if (DosError e = printer_write(RUN.LST, ff)) fatal(e, Site::kPrinterFinish);
+    if (DosError e = printer_write(RUN.LST, ff)) fatal(e, Site::kPrinterFinish, printer_failure(RUN.LST));
   }
-  if (DosError e = printer_close(RUN.LST)) fatal(e, Site::kPrinterFinish);
+  if (DosError e = printer_close(RUN.LST)) fatal(e, Site::kPrinterFinish, printer_failure(RUN.LST));
   if (RUN.COLOR_SCREEN) {
     std::string line = std::string("\\NO") + K_LINE_END;
-    if (DosError e = screen_write(line)) fatal(e, Site::kScreenFinish);
+    std::string why;
+    if (DosError e = screen_write(line, &why)) fatal(e, Site::kScreenFinish, "standard output: " + why);
   }
 }
 
@@ -58,10 +103,14 @@ void run_sequence(const std::vector<std::string>& argv) {
   if ((RUN.OUTDEV & K_FILE) && !RUN.IND_FLAG) open_report_file();
   write_banner(RUN);
   build_system_paths();
+  warn_unmapped_paths();
   uint8_t paths = RUN.SYSTEM_PATHS.NUM;
-  for (RUN.I = 1; RUN.I <= paths; ++RUN.I) DO_DEFS(RUN, RUN.SYSTEM_PATHS.NAMES[RUN.I - 1]);
+  unsigned definitions = 0;
+  for (RUN.I = 1; RUN.I <= paths; ++RUN.I) definitions += DO_DEFS(RUN, RUN.SYSTEM_PATHS.NAMES[RUN.I - 1]);
+  if (definitions == 0) warn_no_definitions();
   if (RUN.GEN_GLOBAL) OUTPUT_REPORT(RUN, RUN.GLOBAL_REPORT, "Global", "", "");
   close_outputs();
+  warn_unused_names();
 }
 
 }  // namespace
@@ -80,11 +129,16 @@ int run_main(const std::vector<std::string>& argv) {
     run_sequence(argv);
   } catch (const RunEnd& end) {
     if (end.kind == RunEnd::Kind::kFatal) {
+      // What failed, in words, then the fatal line itself.
+      std::string what = std::string(site_what(end.site)) + (end.detail.empty() ? "" : ": " + end.detail);
+      if (!RUN.AREA_NAME.empty()) what += " (area " + RUN.AREA_NAME + ")";
+      write_diagnostic(RUN.PROG_NAME, Severity::kError, what);
       std::string line = fatal_line(end.error, end.site) + K_LINE_END;
       screen_write(line);
     }
     code = end.exit_code;
   } catch (const std::bad_alloc&) {
+    write_diagnostic(RUN.PROG_NAME, Severity::kError, site_what(Site::kOutOfMemory));
     std::string line = fatal_line(kDosOutOfMemory, Site::kOutOfMemory) + K_LINE_END;
     screen_write(line);
     code = kDosOutOfMemory.number;

@@ -15,7 +15,9 @@ DosFile::~DosFile() {
 
 DosFile::DosFile(DosFile&& other) noexcept
     : fd_(other.fd_),
+      dos_name_(std::move(other.dos_name_)),
       host_path_(std::move(other.host_path_)),
+      reason_(std::move(other.reason_)),
       buffered_writes_(other.buffered_writes_),
       buffer_(std::move(other.buffer_)),
       pos_(other.pos_),
@@ -27,7 +29,9 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) host().close(fd_);
     fd_ = other.fd_;
+    dos_name_ = std::move(other.dos_name_);
     host_path_ = std::move(other.host_path_);
+    reason_ = std::move(other.reason_);
     buffered_writes_ = other.buffered_writes_;
     buffer_ = std::move(other.buffer_);
     pos_ = other.pos_;
@@ -46,6 +50,28 @@ void DosFile::attach(int fd, const std::string& path, bool buffered) {
   pos_ = len_ = 0;
 }
 
+std::string DosFile::failure() const {
+  const std::string host = shown_host_path(host_path_);
+  std::string where = dos_name_.empty() ? host : dos_name_;
+  if (!dos_name_.empty() && !host.empty()) where += " (" + host + ")";
+  return reason_.empty() ? where : where + ": " + reason_;
+}
+
+DosError DosFile::fail(DosError e, const std::string& reason) {
+  reason_ = reason;
+  return e;
+}
+
+DosError DosFile::fail_errno(int host_errno, bool on_write) {
+  return fail(dos_error(host_errno, on_write), host().error_text(host_errno));
+}
+
+DosError DosFile::fail_resolve(DosError e, const std::string& dos_name, const ResolveFailure& why) {
+  dos_name_ = dos_name;
+  host_path_ = why.host_path;
+  return fail(e, why.reason);
+}
+
 void DosFile::ensure_buffer() {
   if (!buffer_) buffer_.reset(new uint8_t[kBlock]);
 }
@@ -54,7 +80,7 @@ DosError DosFile::flush_writes() {
   if (!buffered_writes_ || len_ == 0) return kDosOk;
   int e = host().write(fd_, buffer_.get(), len_);
   len_ = 0;
-  return dos_error(e, true);
+  return e != 0 ? fail_errno(e, true) : kDosOk;
 }
 
 // Leaves len_ == 0 at the end of the file.
@@ -63,29 +89,34 @@ DosError DosFile::refill() {
   len_ = 0;
   ensure_buffer();
   size_t got = 0;
-  if (int e = host().read(fd_, buffer_.get(), kBlock, &got)) return dos_error(e);
+  if (int e = host().read(fd_, buffer_.get(), kBlock, &got)) return fail_errno(e);
   len_ = got;
   return kDosOk;
 }
 
 DosError DosFile::open_read(const std::string& dos_name) {
   std::string path;
-  if (DosError e = resolve_existing(dos_name, &path)) return e;
+  ResolveFailure why;
+  if (DosError e = resolve_existing(dos_name, &path, &why)) return fail_resolve(e, dos_name, why);
+  dos_name_ = dos_name;
+  host_path_ = path;
   int fd = -1;
-  if (int e = host().open_read(path, &fd)) return dos_error(e);
+  if (int e = host().open_read(path, &fd)) return fail_errno(e);
   HostStat st;
   int e = host().fstat(fd, &st);
   if (e != 0 || !st.is_regular) {
     host().close(fd);
-    return e != 0 ? dos_error(e) : kDosAccessDenied;
+    if (e != 0) return fail_errno(e);
+    return fail(kDosAccessDenied, st.is_dir ? "is a directory" : "not a regular file");
   }
   attach(fd, path, false);
   return kDosOk;
 }
 
 DosError DosFile::create_at(const std::string& path, bool buffered) {
+  host_path_ = path;
   int fd = -1;
-  if (int e = host().open_write(path, WriteMode::kTruncate, &fd)) return dos_error(e);
+  if (int e = host().open_write(path, WriteMode::kTruncate, &fd)) return fail_errno(e);
   attach(fd, path, buffered);
   return kDosOk;
 }
@@ -93,16 +124,21 @@ DosError DosFile::create_at(const std::string& path, bool buffered) {
 DosError DosFile::create(const std::string& dos_name, bool buffered) {
   std::string path;
   bool exists = false;
-  if (DosError e = resolve_for_create(dos_name, &path, &exists)) return e;
+  ResolveFailure why;
+  if (DosError e = resolve_for_create(dos_name, &path, &exists, &why)) return fail_resolve(e, dos_name, why);
+  dos_name_ = dos_name;
   return create_at(path, buffered);
 }
 
 DosError DosFile::create_new(const std::string& dos_name, bool buffered) {
   std::string path;
   bool exists = false;
-  if (DosError e = resolve_for_create(dos_name, &path, &exists)) return e;
+  ResolveFailure why;
+  if (DosError e = resolve_for_create(dos_name, &path, &exists, &why)) return fail_resolve(e, dos_name, why);
+  dos_name_ = dos_name;
   if (exists) {
-    if (int e = host().unlink(path)) return dos_error(e);
+    host_path_ = path;
+    if (int e = host().unlink(path)) return fail_errno(e);
     return create(dos_name, buffered);
   }
   // The usual case, nothing of that name: the lookup just made is the one
@@ -111,13 +147,18 @@ DosError DosFile::create_new(const std::string& dos_name, bool buffered) {
 }
 
 DosError DosFile::open_append_host(const std::string& host_path) {
+  dos_name_.clear();
+  host_path_ = host_path;
   int fd = -1;
-  if (int e = host().open_write(host_path, WriteMode::kAppend, &fd)) return dos_error(e);
+  if (int e = host().open_write(host_path, WriteMode::kAppend, &fd)) return fail_errno(e);
   attach(fd, host_path, false);
   return kDosOk;
 }
 
-void DosFile::adopt_for_writing(int fd, const std::string& name) { attach(fd, name, false); }
+void DosFile::adopt_for_writing(int fd, const std::string& name) {
+  dos_name_.clear();
+  attach(fd, name, false);
+}
 
 DosError DosFile::read_some_refill(void* buf, size_t n, size_t* got) {
   uint8_t* out = static_cast<uint8_t*>(buf);
@@ -145,13 +186,13 @@ DosError DosFile::read(void* buf, size_t n) {
   }
   size_t got = 0;
   if (DosError e = read_some(buf, n, &got)) return e;
-  return got == n ? kDosOk : kDosReadPastEnd;
+  return got == n ? kDosOk : fail(kDosReadPastEnd, "the file ends before the bytes expected");
 }
 
 // The record is not wholly in the buffer: its start moves to the front and
 // the file is read on behind it, so that it lies whole in the buffer.
 DosError DosFile::read_view_refill(size_t n, const uint8_t** p) {
-  if (n > kBlock) return kDosReadPastEnd;
+  if (n > kBlock) return fail(kDosReadPastEnd, "a record longer than the read buffer");
   ensure_buffer();
   size_t tail = len_ - pos_;
   if (tail > 0 && pos_ > 0) std::memmove(buffer_.get(), buffer_.get() + pos_, tail);
@@ -159,10 +200,10 @@ DosError DosFile::read_view_refill(size_t n, const uint8_t** p) {
   len_ = tail;
   while (len_ < n) {
     size_t got = 0;
-    if (int e = host().read(fd_, buffer_.get() + len_, kBlock - len_, &got)) return dos_error(e);
+    if (int e = host().read(fd_, buffer_.get() + len_, kBlock - len_, &got)) return fail_errno(e);
     if (got == 0) {
       pos_ = len_;
-      return kDosReadPastEnd;
+      return fail(kDosReadPastEnd, "the file ends inside a record");
     }
     len_ += got;
   }
@@ -205,28 +246,31 @@ DosError DosFile::at_end_refill(bool* eof) {
 }
 
 DosError DosFile::seek(uint64_t offset) {
-  if (int e = host().seek(fd_, offset)) return dos_error(e);
+  if (int e = host().seek(fd_, offset)) return fail_errno(e);
   pos_ = len_ = 0;
   return kDosOk;
 }
 
 DosError DosFile::size(uint64_t* size) {
   HostStat st;
-  if (int e = host().fstat(fd_, &st)) return dos_error(e);
+  if (int e = host().fstat(fd_, &st)) return fail_errno(e);
   *size = st.size;
   return kDosOk;
 }
 
 DosError DosFile::date(HostDate* date) {
   HostStat st;
-  if (int e = host().fstat(fd_, &st)) return dos_error(e);
-  if (int e = host().local_date(st.mtime, date)) return dos_error(e);
+  if (int e = host().fstat(fd_, &st)) return fail_errno(e);
+  if (int e = host().local_date(st.mtime, date)) return fail_errno(e);
   return kDosOk;
 }
 
 // Unbuffered, or the block fills up.
 DosError DosFile::write_through(const void* buf, size_t n) {
-  if (!buffered_writes_) return dos_error(host().write(fd_, buf, n), true);
+  if (!buffered_writes_) {
+    int e = host().write(fd_, buf, n);
+    return e != 0 ? fail_errno(e, true) : kDosOk;
+  }
   const uint8_t* in = static_cast<const uint8_t*>(buf);
   while (n > 0) {
     if (len_ == kBlock) {
@@ -243,7 +287,7 @@ DosError DosFile::write_through(const void* buf, size_t n) {
 }
 
 DosError DosFile::write_space_flush(size_t n, uint8_t** p) {
-  if (!buffered_writes_ || n > kBlock) return kDosAccessDenied;
+  if (!buffered_writes_ || n > kBlock) return fail(kDosAccessDenied, "not open for buffered writing");
   if (DosError e = flush_writes()) return e;
   *p = buffer_.get();
   len_ = n;
@@ -253,7 +297,7 @@ DosError DosFile::write_space_flush(size_t n, uint8_t** p) {
 DosError DosFile::sync() {
   if (DosError e = flush_writes()) return e;
   // A file system or device that cannot sync (EINVAL, EROFS) has nothing to wait for.
-  if (int e = host().fsync(fd_)) return e == EINVAL || e == EROFS ? kDosOk : dos_error(e, true);
+  if (int e = host().fsync(fd_)) return e == EINVAL || e == EROFS ? kDosOk : fail_errno(e, true);
   return kDosOk;
 }
 
@@ -264,15 +308,24 @@ DosError DosFile::close() {
   fd_ = -1;
   int ce = host().close(fd);
   if (e) return e;
-  return dos_error(ce, true);
+  return ce != 0 ? fail_errno(ce, true) : kDosOk;
 }
 
-DosError dos_rename_over(const std::string& from, const std::string& to) {
+DosError dos_rename_over(const std::string& from, const std::string& to, std::string* why) {
   std::string from_path, to_path;
-  if (DosError e = resolve_existing(from, &from_path)) return e;
+  ResolveFailure failure;
+  auto failed = [&](DosError e, const std::string& reason) {
+    if (why != nullptr) {
+      *why = from + (from_path.empty() ? "" : " (" + from_path + ")") + " to " + to +
+             (to_path.empty() ? "" : " (" + to_path + ")") + ": " + reason;
+    }
+    return e;
+  };
+  if (DosError e = resolve_existing(from, &from_path, &failure)) return failed(e, failure.reason);
   bool exists = false;
-  if (DosError e = resolve_for_create(to, &to_path, &exists)) return e;
-  return dos_error(host().rename(from_path, to_path));
+  if (DosError e = resolve_for_create(to, &to_path, &exists, &failure)) return failed(e, failure.reason);
+  if (int e = host().rename(from_path, to_path)) return failed(dos_error(e), host().error_text(e));
+  return kDosOk;
 }
 
 bool dos_exists(const std::string& dos_name) {

@@ -18,6 +18,8 @@
 
 namespace zorvane {
 
+struct ResolveFailure;
+
 class DosFile {
  public:
   static constexpr size_t kBlock = 64 * 1024;  // bytes per host read or write
@@ -32,8 +34,13 @@ class DosFile {
   ~DosFile();
 
   bool is_open() const { return fd_ >= 0; }
-  // The host path the file was opened as.
+  // The DOS name the file was last opened (or tried) by, and its host path.
+  const std::string& dos_name() const { return dos_name_; }
   const std::string& host_path() const { return host_path_; }
+  // The last failure in words, for diagnostics: "DOS name (host path): reason".
+  std::string failure() const;
+  // Its reason alone ("Permission denied", "is a directory", ...).
+  const std::string& reason() const { return reason_; }
 
   // --- Opening. A file still open is closed unchecked first.
   // An existing file, for reading. Only a regular file can be opened: a
@@ -127,6 +134,11 @@ class DosFile {
  private:
   // Makes this the open file `fd` at `path`, its buffer state reset.
   void attach(int fd, const std::string& path, bool buffered);
+  // Notes why an operation failed and returns its DOS error.
+  DosError fail(DosError e, const std::string& reason);
+  DosError fail_errno(int host_errno, bool on_write = false);
+  // A name that could not be resolved: what was worked out, and why.
+  DosError fail_resolve(DosError e, const std::string& dos_name, const ResolveFailure& why);
   void ensure_buffer();
   DosError flush_writes();
   DosError refill();
@@ -140,7 +152,9 @@ class DosFile {
   DosError create_at(const std::string& path, bool buffered);
 
   int fd_ = -1;
+  std::string dos_name_;
   std::string host_path_;
+  std::string reason_;  // why the last operation failed ("" when none has)
   bool buffered_writes_ = false;
   std::unique_ptr<uint8_t[]> buffer_;  // read-ahead, or pending writes (one block, left uninitialised)
   size_t pos_ = 0;                     // next unread byte of `buffer_`
@@ -148,7 +162,8 @@ class DosFile {
 };
 
 // Replaces `to` with `from` in one step (both DOS names; `from` must exist).
-DosError dos_rename_over(const std::string& from, const std::string& to);
+// On failure *why, when given, says what was renamed and why it failed.
+DosError dos_rename_over(const std::string& from, const std::string& to, std::string* why = nullptr);
 // True when a host entry of that DOS name exists (a file or anything else).
 bool dos_exists(const std::string& dos_name);
 

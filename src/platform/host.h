@@ -68,6 +68,13 @@ class Host {
   virtual int local_date(int64_t time, HostDate* date) = 0;
   // Environment lookups are not counted as operations: they cannot fail.
   virtual bool get_env(const std::string& name, std::string* value) = 0;
+  // Diagnostics: not counted as operations either, and a failure is
+  // ignored, so that they never change what a run does.
+  virtual void write_stderr(const void* buf, size_t n) = 0;
+  // The host's own words for an errno value ("No such file or directory").
+  virtual std::string error_text(int host_errno) = 0;
+  // The current directory, to show a relative path whole ("" when unknown).
+  virtual std::string current_dir() = 0;
 };
 
 // The host in use. Starts as the real machine.

@@ -12,23 +12,45 @@ namespace {
 
 bool is_sep(char c) { return c == '\\' || c == '/'; }
 
-
 struct Split {
   std::string root;  // host directory the components start in ("" = current)
+  std::string drive;  // "C:" when the name starts with a drive, else ""
   std::vector<std::string> parts;
 };
 
+// Records why a name failed, when the caller asked.
+DosError failed(ResolveFailure* why, DosError e, const std::string& host_path, const std::string& reason) {
+  if (why != nullptr) {
+    why->host_path = host_path;
+    why->reason = reason;
+  }
+  return e;
+}
+
+// The directory a reason names.
+std::string shown_dir(const std::string& dir) { return shown_host_path(dir.empty() ? "." : dir); }
+
+// Components 0 to k of a name, joined as DOS writes them.
+std::string dos_part(const Split& s, size_t k) {
+  std::string out;
+  for (size_t i = 0; i <= k && i < s.parts.size(); ++i) out += (i > 0 ? "\\" : "") + s.parts[i];
+  return out;
+}
+
 // Splits a DOS name into its host root and components.
-DosError split(const std::string& name, Split* out) {
+DosError split(const std::string& name, Split* out, ResolveFailure* why) {
   size_t i = 0;
   if (name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
     char letter = ascii_upper(name[0]);
+    std::string variable = std::string("ZORVANE_DRIVE_") + letter;
     std::string root;
-    if (!host().get_env(std::string("ZORVANE_DRIVE_") + letter, &root) || root.empty()) {
-      return kDosPathNotFound;
+    if (!host().get_env(variable, &root) || root.empty()) {
+      return failed(why, kDosPathNotFound, "",
+                    std::string("drive ") + letter + ": is not mapped (set " + variable + ")");
     }
     out->root = root;
+    out->drive = std::string(1, letter) + ":";
     i = 2;
   } else if (!name.empty() && is_sep(name[0])) {
     out->root.assign(1, '/');
@@ -51,11 +73,15 @@ DosError split(const std::string& name, Split* out) {
 }
 
 // Searches the listing of `dir` for an entry equal to `part` ignoring case,
-// the first in byte order. Returns 0 and sets *found, or a host errno.
-int lookup_other_case(const std::string& dir, const std::string& part, std::string* found) {
+// the first in byte order. Returns 0 and sets *found, or a host errno;
+// *no_dir tells that `dir` itself is missing.
+int lookup_other_case(const std::string& dir, const std::string& part, std::string* found, bool* no_dir) {
   std::vector<std::string> names;
   int le = host().list_dir(dir, &names);
-  if (le != 0) return le == ENOENT ? ENOENT : le;
+  if (le != 0) {
+    *no_dir = le == ENOENT;
+    return le;
+  }
   bool any = false;
   for (const std::string& n : names) {
     if (equal_ignoring_case(n, part) && (!any || n < *found)) {
@@ -67,7 +93,8 @@ int lookup_other_case(const std::string& dir, const std::string& part, std::stri
 }
 
 // Finds the host entry for `part` in `dir`. Returns 0 and sets *found, or a host errno.
-int lookup(const std::string& dir, const std::string& part, std::string* found) {
+int lookup(const std::string& dir, const std::string& part, std::string* found, bool* no_dir) {
+  *no_dir = false;
   if (part == "." || part == "..") {
     *found = part;
     return 0;
@@ -79,7 +106,7 @@ int lookup(const std::string& dir, const std::string& part, std::string* found) 
     return 0;
   }
   if (e != ENOENT) return e;
-  return lookup_other_case(dir, part, found);
+  return lookup_other_case(dir, part, found, no_dir);
 }
 
 // The host path when every component is found under its own name. An exact
@@ -91,8 +118,18 @@ std::string exact_path(const Split& s, size_t parts) {
   return cur;
 }
 
+// The reason a lookup of component k (in host directory `dir`) failed with `e`.
+std::string lookup_reason(const Split& s, size_t k, const std::string& dir, int e, bool no_dir, bool is_file) {
+  if (no_dir && k == 0 && !s.drive.empty()) {
+    return "drive " + s.drive + " is mapped to " + s.root + ", which does not exist";
+  }
+  if (e != ENOENT) return host().error_text(e);
+  if (is_file && !no_dir) return "no file " + s.parts[k] + " in " + shown_dir(dir);
+  return "no directory " + dos_part(s, is_file && k > 0 ? k - 1 : k) + " under " + shown_dir(s.root);
+}
+
 // Resolves all components but the last; the last is left in *last.
-DosError resolve_dirs(const Split& s, std::string* dir, std::string* last) {
+DosError resolve_dirs(const Split& s, std::string* dir, std::string* last, ResolveFailure* why) {
   std::string cur = s.root;
   if (s.parts.empty()) {
     *dir = cur;
@@ -101,9 +138,12 @@ DosError resolve_dirs(const Split& s, std::string* dir, std::string* last) {
   }
   for (size_t k = 0; k + 1 < s.parts.size(); ++k) {
     std::string found;
-    int e = lookup(cur, s.parts[k], &found);
-    if (e == ENOENT) return kDosPathNotFound;
-    if (e != 0) return dos_error(e);
+    bool no_dir = false;
+    int e = lookup(cur, s.parts[k], &found, &no_dir);
+    if (e != 0) {
+      std::string reason = lookup_reason(s, k, cur, e, no_dir, false);
+      return failed(why, e == ENOENT ? kDosPathNotFound : dos_error(e), host_join(cur, s.parts[k]), reason);
+    }
     cur = host_join(cur, found);
   }
   *dir = cur;
@@ -113,15 +153,33 @@ DosError resolve_dirs(const Split& s, std::string* dir, std::string* last) {
 
 }  // namespace
 
+std::string shown_host_path(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  std::string cwd = host().current_dir();
+  if (cwd.empty()) return path;
+  if (path == ".") return cwd;
+  return host_join(cwd, path.compare(0, 2, "./") == 0 ? path.substr(2) : path);
+}
+
+bool drive_is_mapped(const std::string& dos_name, std::string* why) {
+  Split s;
+  ResolveFailure failure;
+  if (split(dos_name, &s, &failure)) {
+    *why = failure.reason;
+    return false;
+  }
+  return true;
+}
+
 std::string host_join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   if (dir.back() == '/') return dir + name;
   return dir + "/" + name;
 }
 
-DosError resolve_existing(const std::string& dos_name, std::string* host_path) {
+DosError resolve_existing(const std::string& dos_name, std::string* host_path, ResolveFailure* why) {
   Split s;
-  if (DosError e = split(dos_name, &s)) return e;
+  if (DosError e = split(dos_name, &s, why)) return e;
   if (!s.parts.empty()) {
     std::string full = exact_path(s, s.parts.size());
     HostStat st;
@@ -131,29 +189,34 @@ DosError resolve_existing(const std::string& dos_name, std::string* host_path) {
       return kDosOk;
     }
     // Any other failure is the one the walk would meet on the same path.
-    if (e != ENOENT && e != ENOTDIR) return dos_error(e);
+    if (e != ENOENT && e != ENOTDIR) return failed(why, dos_error(e), full, host().error_text(e));
   }
   std::string dir, last;
-  if (DosError e = resolve_dirs(s, &dir, &last)) return e;
+  if (DosError e = resolve_dirs(s, &dir, &last, why)) return e;
   if (last.empty()) {
     *host_path = dir.empty() ? "." : dir;
     return kDosOk;
   }
   std::string found;
-  int e = lookup(dir, last, &found);
-  if (e == ENOENT) return kDosFileNotFound;
-  if (e == ENOTDIR) return kDosPathNotFound;
-  if (e != 0) return dos_error(e);
+  bool no_dir = false;
+  int e = lookup(dir, last, &found, &no_dir);
+  if (e != 0) {
+    std::string reason = lookup_reason(s, s.parts.size() - 1, dir, e, no_dir, true);
+    DosError d = e == ENOENT ? kDosFileNotFound : e == ENOTDIR ? kDosPathNotFound : dos_error(e);
+    return failed(why, d, host_join(dir, last), reason);
+  }
   *host_path = host_join(dir, found);
   return kDosOk;
 }
 
-DosError resolve_for_create(const std::string& dos_name, std::string* host_path, bool* exists) {
+DosError resolve_for_create(const std::string& dos_name, std::string* host_path, bool* exists, ResolveFailure* why) {
   *exists = false;
   Split s;
-  if (DosError e = split(dos_name, &s)) return e;
+  if (DosError e = split(dos_name, &s, why)) return e;
   // A name ending in a separator names a directory, which cannot be created as a file.
-  if (s.parts.empty() || is_sep(dos_name.back())) return kDosPathNotFound;
+  if (s.parts.empty() || dos_name.back() == '\\' || dos_name.back() == '/') {
+    return failed(why, kDosPathNotFound, exact_path(s, s.parts.size()), "names a directory, not a file");
+  }
   std::string full = exact_path(s, s.parts.size());
   HostStat st;
   int fe = host().stat(full, &st);
@@ -162,7 +225,7 @@ DosError resolve_for_create(const std::string& dos_name, std::string* host_path,
     *host_path = full;
     return kDosOk;
   }
-  if (fe != ENOENT && fe != ENOTDIR) return dos_error(fe);
+  if (fe != ENOENT && fe != ENOTDIR) return failed(why, dos_error(fe), full, host().error_text(fe));
   // The usual new file: its directory exists under its own name, so only
   // the directory's listing is left to search for the name in another case.
   std::string dir, last;
@@ -176,7 +239,7 @@ DosError resolve_for_create(const std::string& dos_name, std::string* host_path,
     } else {
       std::string parent = exact_path(s, s.parts.size() - 1);
       int pe = host().stat(parent, &st);
-      if (pe != 0 && pe != ENOENT && pe != ENOTDIR) return dos_error(pe);
+      if (pe != 0 && pe != ENOENT && pe != ENOTDIR) return failed(why, dos_error(pe), parent, host().error_text(pe));
       if (pe == 0) {
         dir = parent;
         last = s.parts.back();
@@ -185,10 +248,11 @@ DosError resolve_for_create(const std::string& dos_name, std::string* host_path,
     }
   }
   if (!dir_exact) {
-    if (DosError e = resolve_dirs(s, &dir, &last)) return e;
+    if (DosError e = resolve_dirs(s, &dir, &last, why)) return e;
   }
   std::string found;
-  int e = dir_exact ? lookup_other_case(dir, last, &found) : lookup(dir, last, &found);
+  bool no_dir = false;
+  int e = dir_exact ? lookup_other_case(dir, last, &found, &no_dir) : lookup(dir, last, &found, &no_dir);
   if (e == 0) {
     *exists = true;
     *host_path = host_join(dir, found);
@@ -198,12 +262,17 @@ DosError resolve_for_create(const std::string& dos_name, std::string* host_path,
     *host_path = host_join(dir, last);
     return kDosOk;
   }
-  return e == ENOTDIR ? kDosPathNotFound : dos_error(e);
+  return failed(why, e == ENOTDIR ? kDosPathNotFound : dos_error(e), host_join(dir, last), host().error_text(e));
 }
 
-DosError resolve_directory(const std::string& dos_dir, std::string* host_path) {
+DosError resolve_directory(const std::string& dos_dir, std::string* host_path, ResolveFailure* why) {
   std::string p;
-  if (DosError e = resolve_existing(dos_dir, &p)) return e == kDosFileNotFound ? kDosPathNotFound : e;
+  if (DosError e = resolve_existing(dos_dir, &p, why)) {
+    if (e == kDosFileNotFound && why != nullptr) {
+      why->reason = "no directory " + dos_dir + (why->host_path.empty() ? "" : " (" + why->host_path + ")");
+    }
+    return e == kDosFileNotFound ? kDosPathNotFound : e;
+  }
   *host_path = p;
   return kDosOk;
 }

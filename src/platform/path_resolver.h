@@ -14,21 +14,34 @@
 
 namespace zorvane {
 
-// For opening: every component must exist. Returns kDosOk, or DOS error 2 (file
-// not found) or 3 (path not found, unmapped drive).
-DosError resolve_existing(const std::string& dos_name, std::string* host_path);
+// Why a name could not be resolved, for diagnostics: the host path as far
+// as it was worked out, and the reason in words ("drive D: is not mapped
+// (set ZORVANE_DRIVE_D)", "no directory FILES\GAMES in /srv/bbs", ...).
+struct ResolveFailure {
+  std::string host_path;
+  std::string reason;
+};
 
+// For opening: every component must exist. Returns kDosOk, or DOS error 2
+// (file not found) or 3 (path not found, unmapped drive).
+DosError resolve_existing(const std::string& dos_name, std::string* host_path, ResolveFailure* why = nullptr);
 // For creating or renaming onto: the directories must exist; the final
 // component reuses an existing entry equal to it ignoring case, else keeps
 // the name exactly as given. *exists tells whether such an entry was found.
-DosError resolve_for_create(const std::string& dos_name, std::string* host_path, bool* exists);
-
+DosError resolve_for_create(const std::string& dos_name, std::string* host_path, bool* exists,
+                            ResolveFailure* why = nullptr);
 // A directory (for directory searches); the empty name is the current directory.
-DosError resolve_directory(const std::string& dos_dir, std::string* host_path);
+DosError resolve_directory(const std::string& dos_dir, std::string* host_path, ResolveFailure* why = nullptr);
+
+// False, with the reason in *why, when a DOS name starts with a drive that
+// has no host directory. No host operation.
+bool drive_is_mapped(const std::string& dos_name, std::string* why);
+
+// A host path as a diagnostic shows it: a relative one made whole.
+std::string shown_host_path(const std::string& path);
 
 // The host path of `name` in host directory `dir` ("" is the current one).
 std::string host_join(const std::string& dir, const std::string& name);
-
 
 }  // namespace zorvane
 

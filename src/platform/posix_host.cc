@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace zorvane {
@@ -182,6 +183,25 @@ class PosixHost final : public Host {
     date->month = tm.tm_mon + 1;
     date->day = tm.tm_mday;
     return 0;
+  }
+  void write_stderr(const void* buf, size_t n) override {
+    const char* p = static_cast<const char*>(buf);
+    while (n > 0) {
+      ssize_t r = ::write(STDERR_FILENO, p, n);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return;
+      p += r;
+      n -= static_cast<size_t>(r);
+    }
+  }
+  std::string error_text(int host_errno) override {
+    char buf[256];
+    // The GNU strerror_r, which may return a static text instead of filling buf.
+    return ::strerror_r(host_errno, buf, sizeof buf);
+  }
+  std::string current_dir() override {
+    char buf[4096];
+    return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
   }
   bool get_env(const std::string& name, std::string* value) override {
     const char* v = ::getenv(name.c_str());

@@ -6,6 +6,7 @@
 #ifndef ZORVANE_PLATFORM_PRINTER_H_
 #define ZORVANE_PLATFORM_PRINTER_H_
 
+#include <string>
 #include <string_view>
 
 #include "base/dos_error.h"
@@ -17,6 +18,7 @@ struct Printer {
   bool reached = false;  // the first byte was written: the device is open (or failed to open)
   DosFile out;           // the device file, or the pipe to lp
   int pid = -1;          // lp, when piped
+  std::string failure;   // what failed, for diagnostics: the device or lp, and why
 };
 
 void printer_open(Printer& p);
@@ -24,6 +26,8 @@ void printer_open(Printer& p);
 DosError printer_write(Printer& p, std::string_view bytes);
 // Closes the device (waiting for lp). Returns kDosOk or 160.
 DosError printer_close(Printer& p);
+// The last failure in words ("the printer device /dev/lp0: ...", "lp exited with status 1").
+std::string printer_failure(const Printer& p);
 
 }  // namespace zorvane
 

@@ -25,7 +25,8 @@ void PAD(std::string& X, uint8_t NUM) {
 
 void write_screen_line(const std::string& X, bool strip_codes) {
   std::string line = (strip_codes ? STRIP_COLOR(X) : X) + K_LINE_END;
-  if (DosError e = screen_write(line)) fatal(e, Site::kScreenWrite);
+  std::string why;
+  if (DosError e = screen_write(line, &why)) fatal(e, Site::kScreenWrite, "standard output: " + why);
 }
 
 void OUTPUT_LINE(ReportState& R, const std::string& X) {
@@ -33,19 +34,19 @@ void OUTPUT_LINE(ReportState& R, const std::string& X) {
   write_screen_line(R.COLOR_SCREEN ? X : NO_COLOR, false);
   if (R.OUTDEV & K_FILE) {
     std::string line = (R.COLOR_FILE ? X : NO_COLOR) + K_LINE_END;
-    if (DosError e = R.OUT_FILE.write(line.data(), line.size())) fatal(e, Site::kFileWrite);
+    if (DosError e = R.OUT_FILE.write(line.data(), line.size())) fatal(e, Site::kFileWrite, R.OUT_FILE.failure());
   }
   if (R.OUTDEV & K_PRINTER) {
-    if (DosError e = printer_write(R.LST, X + K_LINE_END)) fatal(e, Site::kPrinterWrite);
+    if (DosError e = printer_write(R.LST, X + K_LINE_END)) fatal(e, Site::kPrinterWrite, printer_failure(R.LST));
   }
 }
 
 void finish_report_file(ReportState& R, Site site) {
   if (R.COLOR_FILE) {
     std::string line = std::string("\\NO") + K_LINE_END;
-    if (DosError e = R.OUT_FILE.write(line.data(), line.size())) fatal(e, site);
+    if (DosError e = R.OUT_FILE.write(line.data(), line.size())) fatal(e, site, R.OUT_FILE.failure());
   }
-  if (DosError e = R.OUT_FILE.close()) fatal(e, site);
+  if (DosError e = R.OUT_FILE.close()) fatal(e, site, R.OUT_FILE.failure());
 }
 
 }  // namespace zorvane

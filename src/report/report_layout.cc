@@ -9,6 +9,7 @@
 #include "base/text_helpers.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
+#include "platform/path_resolver.h"
 #include "report/output.h"
 
 namespace zorvane {
@@ -72,7 +73,14 @@ void OUTPUT_REPORT(ReportState& R, const REPORT_TYPE& REPORT, const std::string&
                    const std::string& DESC) {
   if (R.IND_FLAG) {
     std::string file_name = text(NAME + "." + R.IND_EXT);
-    if (DosError e = R.OUT_FILE.create(file_name)) fatal(e, Site::kReportCreate);
+    if (DosError e = R.OUT_FILE.create(file_name)) fatal(e, Site::kReportCreate, R.OUT_FILE.failure());
+    auto [at, first] = R.REPORT_FILES.emplace(R.OUT_FILE.host_path(), NAME);
+    if (!first) {
+      write_diagnostic(R.PROG_NAME, Severity::kWarning,
+                       "reports " + at->second + " and " + NAME + " both go to " + file_name + " (" +
+                           shown_host_path(R.OUT_FILE.host_path()) + "); the later replaces the earlier");
+      at->second = NAME;
+    }
     // The banner reaches the screen (and printer) before the file is a destination.
     write_banner(R);
     R.OUTDEV |= K_FILE;
@@ -100,7 +108,8 @@ void OUTPUT_REPORT(ReportState& R, const REPORT_TYPE& REPORT, const std::string&
 
 std::string DATE() {
   HostDate today;
-  if (DosError e = system_date(&today)) fatal(e, Site::kReportDate);
+  std::string why;
+  if (DosError e = system_date(&today, &why)) fatal(e, Site::kReportDate, "the system clock: " + why);
   return mm_dd_yy(today.month, today.day, today.year);
 }
 

@@ -6,6 +6,7 @@
 #define ZORVANE_REPORT_REPORT_STATE_H_
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "base/config_record.h"
@@ -30,6 +31,9 @@ struct ReportState {
   CONFIG_TYPE CONFIG;         // the board's configuration record; reports name its SYSNAME
   DosFile OUT_FILE;           // the report file: -f='s for the run, or the -e= file being written
   Printer LST;                // the printer, reached at its first byte (-p)
+  // The host path of each -e= report file written so far, and the report
+  // it holds, so that two reports meeting in one file are named.
+  std::map<std::string, std::string> REPORT_FILES;
 };
 
 }  // namespace zorvane

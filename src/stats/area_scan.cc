@@ -8,6 +8,7 @@
 #include "base/dates.h"
 #include "base/run_end.h"
 #include "base/text_helpers.h"
+#include "platform/console.h"
 #include "platform/dos_file.h"
 #include "report/report_layout.h"
 #include "stats/dir_file.h"
@@ -25,6 +26,7 @@ struct AreaHistory {
   std::string successor_name;
   HistoryLookup last;
   bool NO_LAST = true;    // no old history file could be opened
+  std::string unreadable; // why one that is there could not be opened ("" when it is missing or was opened)
   std::string LAST_TIME;  // its date, MM-DD-YY, for the report's title ("" without one)
   DosFile successor;
 };
@@ -35,25 +37,33 @@ bool select_area(ScanState& S, const std::string& PATH, const std::string& NAME)
   if (S.NAME_COUNT > 0) {
     bool FOUND = false;
     for (size_t I = 0; I < S.NAME_COUNT && I < K_NAME_MAX; ++I) {
-      if (S.NAME_LIST[I] == NAME) FOUND = true;
+      if (S.NAME_LIST[I] == NAME) FOUND = S.NAME_USED[I] = true;
     }
     if (!FOUND) return false;
   }
   return S.DIR_KEYS.insert(text(PATH + NAME)).second;
 }
 
+void warn(const ScanState& S, const std::string& text) { write_diagnostic(S.PROG_NAME, Severity::kWarning, text); }
+
 // Opens the old history file, if any, and creates its successor.
 void set_up_history(ScanState& S, const std::string& AREA, AreaHistory& h) {
   h.history_name = AREA + ".DLS";
   h.successor_name = AREA + ".$$$";
   h.last.index = &S.HISTORY_INDEX;
-  h.NO_LAST = static_cast<bool>(h.last.file.open_read(h.history_name));
+  DosError open = h.last.file.open_read(h.history_name);
+  h.NO_LAST = static_cast<bool>(open);
+  if (open && open != kDosFileNotFound) {
+    h.unreadable = h.last.file.failure();
+    warn(S, "area " + S.AREA_NAME + ": history file " + h.unreadable +
+                "; it is kept, and the area's history cannot be rewritten");
+  }
   if (!h.NO_LAST) {
     HostDate d;
-    if (DosError e = h.last.file.date(&d)) fatal(e, Site::kHistoryDate);
+    if (DosError e = h.last.file.date(&d)) fatal(e, Site::kHistoryDate, h.last.file.failure());
     h.LAST_TIME = mm_dd_yy(d.month, d.day, d.year);
   }
-  if (DosError e = h.successor.create_new(h.successor_name, true)) fatal(e, Site::kSuccessorCreate);
+  if (DosError e = h.successor.create_new(h.successor_name, true)) fatal(e, Site::kSuccessorCreate, h.successor.failure());
 }
 
 // Reads every entry of the directory file after its header, works out its
@@ -61,15 +71,15 @@ void set_up_history(ScanState& S, const std::string& AREA, AreaHistory& h) {
 // also goes to the successor) and offers it to the tables in use.
 void scan_entries(ScanState& S, DirReader& dir, AreaHistory* history, REPORT_TYPE& LOCAL_REPORT) {
   DIR_TYPE NEW_RECORD;
-  if (DosError e = dir_read_record(dir, &NEW_RECORD)) fatal(e, Site::kDirHeaderRead);
+  if (DosError e = dir_read_record(dir, &NEW_RECORD)) fatal(e, Site::kDirHeaderRead, dir.file.failure());
   for (;;) {
     bool end = false;
-    if (DosError e = dir_at_end(dir, &end)) fatal(e, Site::kDirEndTest);
+    if (DosError e = dir_at_end(dir, &end)) fatal(e, Site::kDirEndTest, dir.file.failure());
     if (end) break;
     // The entry is taken in place; its texts are decoded only when it may
     // rank, which on a big board is a few entries in a thousand.
     const uint8_t* rec = nullptr;
-    if (DosError e = dir_read_view(dir, &rec)) fatal(e, Site::kDirEntryRead);
+    if (DosError e = dir_read_view(dir, &rec)) fatal(e, Site::kDirEntryRead, dir.file.failure());
     if (rec[dir_offset::ACTIVE] == 0) continue;
     INT3 TIMES = int3_from_u24(get_u24(rec + dir_offset::TIMES));
 
@@ -77,7 +87,7 @@ void scan_entries(ScanState& S, DirReader& dir, AreaHistory* history, REPORT_TYP
       // Saved before the subtraction: the counter as read.
       const SaveWords LAST_REC = save_words(rec + dir_offset::NAME, static_cast<uint32_t>(INT3_TO_LONGINT(TIMES)));
       uint8_t* out = nullptr;
-      if (DosError e = history->successor.write_space(SAVE_RECORD_SIZE, &out)) fatal(e, Site::kSuccessorWrite);
+      if (DosError e = history->successor.write_space(SAVE_RECORD_SIZE, &out)) fatal(e, Site::kSuccessorWrite, history->successor.failure());
       put_save_words(LAST_REC, out);
       INT3 saved;
       if (!history->NO_LAST && look_up(history->last, LAST_REC, &saved)) SUB_INT3(TIMES, saved);
@@ -101,16 +111,23 @@ void scan_entries(ScanState& S, DirReader& dir, AreaHistory* history, REPORT_TYP
 
 // The successor reaches the disk whole, and is closed, before it replaces
 // the history file in one rename, so the area always has one whole history file.
-void replace_history(AreaHistory& h) {
-  if (DosError e = h.successor.sync()) fatal(e, Site::kSuccessorFlush);
-  if (DosError e = h.successor.close()) fatal(e, Site::kSuccessorClose);
+void replace_history(ScanState& S, AreaHistory& h) {
+  if (DosError e = h.successor.sync()) fatal(e, Site::kSuccessorFlush, h.successor.failure());
+  if (DosError e = h.successor.close()) fatal(e, Site::kSuccessorClose, h.successor.failure());
   if (!h.NO_LAST) {
-    if (DosError e = h.last.file.close()) fatal(e, Site::kHistoryClose);
+    if (DosError e = h.last.file.close()) fatal(e, Site::kHistoryClose, h.last.file.failure());
+    if (h.last.built && h.last.stop) {
+      // Its unread end was never reached: the run goes on without it.
+      warn(S, "area " + S.AREA_NAME + ": history file " + h.last.stop_reason +
+                  "; the records before it were used");
+    }
   } else if (dos_exists(h.history_name)) {
     // A history file that could not be opened is kept, never replaced.
-    fatal(kDosAccessDenied, Site::kHistoryReplace);
+    fatal(kDosAccessDenied, Site::kHistoryReplace,
+          (h.unreadable.empty() ? h.history_name : h.unreadable) + "; it is kept, not replaced");
   }
-  if (DosError e = dos_rename_over(h.successor_name, h.history_name)) fatal(e, Site::kHistoryReplace);
+  std::string why;
+  if (DosError e = dos_rename_over(h.successor_name, h.history_name, &why)) fatal(e, Site::kHistoryReplace, why);
 }
 
 }  // namespace
@@ -119,9 +136,14 @@ void DO_DIR(ScanState& S, std::string PATH, const std::string& NAME, const std::
   PATH = FIX_PATH(text(PATH));
   if (!select_area(S, PATH, NAME)) return;
 
+  S.AREA_NAME = NAME;
   // An area whose directory file cannot be opened is passed over.
   DirReader dir;
-  if (dir_open(dir, PATH + NAME + ".DIR")) return;
+  if (dir_open(dir, PATH + NAME + ".DIR")) {
+    warn(S, "area " + NAME + " skipped: cannot open its directory file " + dir.file.failure());
+    S.AREA_NAME.clear();
+    return;
+  }
 
   AreaHistory history;
   const bool history_mode = !S.ALL_TIME;
@@ -129,11 +151,12 @@ void DO_DIR(ScanState& S, std::string PATH, const std::string& NAME, const std::
 
   REPORT_TYPE LOCAL_REPORT;
   scan_entries(S, dir, history_mode ? &history : nullptr, LOCAL_REPORT);
-  if (DosError e = dir_close(dir)) fatal(e, Site::kDirClose);
+  if (DosError e = dir_close(dir)) fatal(e, Site::kDirClose, dir.file.failure());
 
-  if (history_mode) replace_history(history);
+  if (history_mode) replace_history(S, history);
 
   if (!S.GLOBAL) OUTPUT_REPORT(S, LOCAL_REPORT, NAME, history.LAST_TIME, DESC);
+  S.AREA_NAME.clear();
 }
 
 }  // namespace zorvane

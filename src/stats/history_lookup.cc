@@ -23,15 +23,16 @@ void build_index(HistoryLookup& h) {
   HistoryIndex& index = *h.index;
   h.built = true;
   uint64_t size = 0;
-  if (DosError e = h.file.size(&size)) fatal(e, Site::kHistorySize);
+  if (DosError e = h.file.size(&size)) fatal(e, Site::kHistorySize, h.file.failure());
   index.clear(static_cast<size_t>(size / SAVE_RECORD_SIZE));
-  if (DosError e = h.file.seek(0)) fatal(e, Site::kHistoryRewind);
+  if (DosError e = h.file.seek(0)) fatal(e, Site::kHistoryRewind, h.file.failure());
   // The records are indexed a block at a time, in place.
   for (;;) {
     const uint8_t* recs = nullptr;
     size_t bytes = 0;
     // A failure is kept, not raised: the lookups that reach this record fail.
     h.stop = h.file.read_units(SAVE_RECORD_SIZE, &recs, &bytes);
+    if (h.stop) h.stop_reason = h.file.failure();
     if (h.stop || bytes == 0) return;
     const size_t count = bytes / SAVE_RECORD_SIZE;
     const size_t taken = index.add_records(recs, count);
@@ -50,10 +51,10 @@ bool look_up_further(HistoryLookup& h, SaveWords rec, INT3* dls) {
     build_index(h);
     if (h.index->find_words(rec, dls)) return true;
   }
-  if (h.stop) fatal(h.stop, Site::kHistoryRead);
+  if (h.stop) fatal(h.stop, Site::kHistoryRead, h.stop_reason);
   if (!h.more) return false;
   // Beyond the index: read on from the first record it does not hold.
-  if (DosError e = h.file.seek(h.indexed * SAVE_RECORD_SIZE)) fatal(e, Site::kHistoryRewind);
+  if (DosError e = h.file.seek(h.indexed * SAVE_RECORD_SIZE)) fatal(e, Site::kHistoryRewind, h.file.failure());
   uint8_t other[SAVE_RECORD_SIZE];
   DosError e;
   while (read_save_record(h.file, other, &e)) {
@@ -62,7 +63,7 @@ bool look_up_further(HistoryLookup& h, SaveWords rec, INT3* dls) {
       return true;
     }
   }
-  if (e) fatal(e, Site::kHistoryRead);
+  if (e) fatal(e, Site::kHistoryRead, h.file.failure());
   return false;
 }
 

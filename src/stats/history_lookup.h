@@ -6,6 +6,7 @@
 #define ZORVANE_STATS_HISTORY_LOOKUP_H_
 
 #include <cstdint>
+#include <string>
 
 #include "base/counters.h"
 #include "base/dos_error.h"
@@ -23,6 +24,7 @@ struct HistoryLookup {
   bool built = false;
   uint64_t indexed = 0;  // records [0, indexed) are in the index
   DosError stop;         // the error reading record `indexed` (100: an incomplete record)
+  std::string stop_reason;  // the same in words, for diagnostics
   bool more = false;     // the index is full and records may follow
 };
 

@@ -30,6 +30,10 @@ struct ScanState : ReportState {
   // area listed twice is scanned once; no capacity limit.
   std::unordered_set<std::string> DIR_KEYS;
   REPORT_TYPE GLOBAL_REPORT;  // the global ranking table
+  // Whether NAME_LIST[I] named an area of a definition file, so that a name
+  // that matched none can be reported at the end of the run.
+  std::array<bool, K_NAME_MAX> NAME_USED{};
+  std::string AREA_NAME;  // the area being scanned, for diagnostics ("" between areas)
   // Storage of the history-file index, refilled area by area, so that it is
   // allocated once per run and not per area or entry.
   HistoryIndex HISTORY_INDEX;

@@ -424,6 +424,8 @@ int FakeHost::local_date(int64_t time, HostDate* date) {
   return 0;
 }
 
+std::string FakeHost::error_text(int host_errno) { return std::strerror(host_errno); }
+
 bool FakeHost::get_env(const std::string& name, std::string* value) {
   auto it = env.find(name);
   if (it == env.end()) return false;

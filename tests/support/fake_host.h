@@ -51,8 +51,9 @@ class FakeHost : public Host {
 
   // Environment seen by get_env.
   std::map<std::string, std::string> env;
-  // Bytes written to standard output.
+  // Bytes written to standard output, and to standard error.
   std::string out;
+  std::string err;
   // Standard output fails with ENOSPC once it holds this many bytes (0: never).
   size_t stdout_limit = 0;
   // Bytes piped to a spawned "lp", and the exit status it reports.
@@ -89,6 +90,9 @@ class FakeHost : public Host {
   int today(HostDate* date) override;
   int local_date(int64_t time, HostDate* date) override;
   bool get_env(const std::string& name, std::string* value) override;
+  void write_stderr(const void* buf, size_t n) override { err.append(static_cast<const char*>(buf), n); }
+  std::string error_text(int host_errno) override;
+  std::string current_dir() override { return cwd_; }
 
  private:
   struct Node {

@@ -101,6 +101,11 @@ int FaultHost::local_date(int64_t time, HostDate* date) {
   if (int e = step(HostOp::kClock)) return e;
   return inner_.local_date(time, date);
 }
+void FaultHost::write_stderr(const void* buf, size_t n) {
+  captured_err.append(static_cast<const char*>(buf), n);
+  if (pass_stderr) inner_.write_stderr(buf, n);
+}
+
 bool FaultHost::get_env(const std::string& name, std::string* value) {
   for (const auto& [k, v] : env) {
     if (k == name) {

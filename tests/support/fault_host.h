@@ -28,6 +28,9 @@ class FaultHost : public Host {
   // When true, standard output goes to `captured` instead of the inner host.
   bool capture_stdout = false;
   std::string captured;
+  // Standard error is always kept here, and passed on when `pass_stderr` is set.
+  std::string captured_err;
+  bool pass_stderr = false;
   // Environment overrides (tests must not change the process environment).
   std::vector<std::pair<std::string, std::string>> env;
   bool env_only = false;  // true: variables not in `env` are unset
@@ -56,6 +59,9 @@ class FaultHost : public Host {
   int today(HostDate* date) override;
   int local_date(int64_t time, HostDate* date) override;
   bool get_env(const std::string& name, std::string* value) override;
+  void write_stderr(const void* buf, size_t n) override;
+  std::string error_text(int host_errno) override { return inner_.error_text(host_errno); }
+  std::string current_dir() override { return inner_.current_dir(); }
 
  private:
   // Counts one operation; returns the errno to fail it with, or 0.

@@ -121,16 +121,27 @@ Result run_child(const std::vector<std::string>& args, const std::string& cwd,
   argvp.push_back(nullptr);
   int out[2];
   if (::pipe(out) != 0) throw std::runtime_error("pipe");
+  // Standard error goes to a file, read once the child is done, so that
+  // neither stream can fill up while the other is read.
+  char err_name[] = "/tmp/zorvane-stderr-XXXXXX";
+  int err_fd = ::mkstemp(err_name);
+  if (err_fd < 0) throw std::runtime_error("mkstemp");
+  ::unlink(err_name);
   pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(err_fd, STDERR_FILENO);
+    ::close(err_fd);
     ::close(out[0]);
     ::close(out[1]);
     if (how.before_exec) {
       if (int code = how.before_exec()) ::_exit(code);
     }
     if (::chdir(cwd.c_str()) != 0) ::_exit(how.cwd_failed);
-    ::execve(ZORVANE_BINARY, argvp.data(), envp.data());
+    // ZORVANE_TEST_BINARY runs another build instead (to record expected
+    // output with the program as it was before a change).
+    const char* binary = ::getenv("ZORVANE_TEST_BINARY");
+    ::execve(binary != nullptr ? binary : ZORVANE_BINARY, argvp.data(), envp.data());
     ::_exit(how.exec_failed);
   }
   ::close(out[1]);
@@ -146,6 +157,14 @@ Result run_child(const std::vector<std::string>& args, const std::string& cwd,
   int status = 0;
   ::waitpid(pid, &status, 0);
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  ::lseek(err_fd, 0, SEEK_SET);
+  for (;;) {
+    ssize_t n = ::read(err_fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    r.err.append(buf, static_cast<size_t>(n));
+  }
+  ::close(err_fd);
   return r;
 }
 

@@ -52,6 +52,7 @@ void set_mtime(const std::string& path, int year, int month, int day);
 struct Result {
   int exit_code = -1;
   std::string out;  // standard output
+  std::string err;  // standard error
 };
 
 // Runs the real binary with `args` in directory `cwd`, with extra environment
