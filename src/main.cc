@@ -6,6 +6,7 @@
 #include "platform/console.h"
 
 int main(int argc, char** argv) {
+  zorvane::open_missing_standard_streams();
   zorvane::install_signal_handlers();
   std::vector<std::string> args(argv, argv + argc);
   return zorvane::run_main(args);

@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "base/config_record.h"
@@ -113,6 +114,23 @@ void run_sequence(const std::vector<std::string>& argv) {
   warn_unused_names();
 }
 
+// Memory ran out, wherever it happens (unwinding included): the fatal line
+// for error 203 is written without allocating, and the process ends there.
+void out_of_memory() {
+  static const char kWhat[] = ": error: memory ran out\n";
+  const std::string& prog = RUN.PROG_NAME;
+  if (prog.empty()) {
+    host().write_stderr("zorvane", 7);
+  } else {
+    host().write_stderr(prog.data(), prog.size());
+  }
+  host().write_stderr(kWhat, sizeof kWhat - 1);
+  static const char kLine[] = "Runtime error 203 at 0000:0001.\r\n";
+  host().write_stdout(kLine, sizeof kLine - 1);
+  remove_temporaries();
+  std::_Exit(kDosOutOfMemory.number);
+}
+
 }  // namespace
 
 std::string program_name(const std::string& argv0) {
@@ -123,6 +141,7 @@ std::string program_name(const std::string& argv0) {
 }
 
 int run_main(const std::vector<std::string>& argv) {
+  std::new_handler previous = std::set_new_handler(out_of_memory);
   reset_run_state();
   int code = 0;
   try {
@@ -144,6 +163,7 @@ int run_main(const std::vector<std::string>& argv) {
     code = kDosOutOfMemory.number;
   }
   reset_run_state();
+  std::set_new_handler(previous);
   return code;
 }
 

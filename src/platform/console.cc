@@ -1,14 +1,74 @@
 #include "platform/console.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/host_error.h"
+#include "platform/path_resolver.h"
 
 namespace zorvane {
 namespace {
-void on_break(int) { ::_exit(255); }
+
+// The temporary files as fixed buffers, since a signal handler may neither
+// allocate nor lock. A slot whose first byte is 0 is free.
+constexpr int kTemporarySlots = 8;
+constexpr size_t kPathMax = 4096;
+char g_temporaries[kTemporarySlots][kPathMax];
+// Set only once its path is whole, so that a handler never reads half a path.
+volatile sig_atomic_t g_in_use[kTemporarySlots];
+
+void on_break(int) {
+  remove_temporaries();
+  ::_exit(255);
+}
+
+void on_termination(int signal) {
+  remove_temporaries();
+  ::_exit(128 + signal);
+}
+
 }  // namespace
+
+void note_temporary(const std::string& host_path) {
+  const std::string whole = shown_host_path(host_path);  // the handler must not depend on the directory
+  if (whole.size() >= kPathMax) return;
+  for (int i = 0; i < kTemporarySlots; ++i) {
+    if (!g_in_use[i]) {
+      std::memcpy(g_temporaries[i], whole.c_str(), whole.size() + 1);
+      g_in_use[i] = 1;
+      return;
+    }
+  }
+}
+
+void forget_temporary(const std::string& host_path) {
+  const std::string whole = shown_host_path(host_path);
+  for (int i = 0; i < kTemporarySlots; ++i) {
+    if (g_in_use[i] && whole == g_temporaries[i]) g_in_use[i] = 0;
+  }
+}
+
+void remove_temporaries() {
+  for (int i = 0; i < kTemporarySlots; ++i) {
+    if (g_in_use[i]) ::unlink(g_temporaries[i]);
+    g_in_use[i] = 0;
+  }
+}
+
+void open_missing_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
 
 DosError screen_write(std::string_view bytes, std::string* why) {
   int e = host().write_stdout(bytes.data(), bytes.size());
@@ -33,7 +93,11 @@ void install_signal_handlers() {
   sa.sa_handler = on_break;
   sigemptyset(&sa.sa_mask);
   ::sigaction(SIGINT, &sa, nullptr);
+  sa.sa_handler = on_termination;
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGHUP, &sa, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace zorvane

@@ -22,9 +22,22 @@ DosError system_date(HostDate* date, std::string* why = nullptr);
 // and a failure to write it changes nothing.
 enum class Severity { kWarning, kError };
 void write_diagnostic(const std::string& prog, Severity severity, const std::string& text);
-// Break key: SIGINT ends the run at once with exit code 255; SIGPIPE is
-// ignored so that a closed pipe is a failed write.
+// Break key: SIGINT ends the run at once with exit code 255; SIGTERM and
+// SIGHUP end it the same way with 128 + the signal's number. Each first
+// removes the run's own temporary files (see note_temporary). SIGPIPE and
+// SIGXFSZ are ignored, so that a closed pipe or a file size limit is a
+// failed write (error 101), not a silent death.
 void install_signal_handlers();
+// Standard input, output and error that are closed at start are opened on
+// /dev/null, so that no file the run opens ever takes their place.
+void open_missing_standard_streams();
+
+// The run's own temporary files (a successor while it is written): removed
+// by the signals above, which cannot reach the run state. At most a few at once.
+void note_temporary(const std::string& host_path);
+void forget_temporary(const std::string& host_path);
+// Removes them all, for an end that cannot unwind (signals, memory ran out).
+void remove_temporaries();
 
 }  // namespace zorvane
 

@@ -64,6 +64,7 @@ void set_up_history(ScanState& S, const std::string& AREA, AreaHistory& h) {
     h.LAST_TIME = mm_dd_yy(d.month, d.day, d.year);
   }
   if (DosError e = h.successor.create_new(h.successor_name, true)) fatal(e, Site::kSuccessorCreate, h.successor.failure());
+  note_temporary(h.successor.host_path());
 }
 
 // Reads every entry of the directory file after its header, works out its
@@ -127,7 +128,9 @@ void replace_history(ScanState& S, AreaHistory& h) {
           (h.unreadable.empty() ? h.history_name : h.unreadable) + "; it is kept, not replaced");
   }
   std::string why;
+  const std::string successor_path = h.successor.host_path();
   if (DosError e = dos_rename_over(h.successor_name, h.history_name, &why)) fatal(e, Site::kHistoryReplace, why);
+  forget_temporary(successor_path);
 }
 
 }  // namespace
