@@ -16,6 +16,7 @@ const SiteInfo kSiteTable[] = {
     {Site::kDirEntryRead, "reading an entry record of a .DIR file"},
     {Site::kDirClose, "closing a .DIR file"},
     {Site::kDirEndTest, "end-of-file test of a .DIR file"},
+    {Site::kDirOpen, "opening a .DIR file (too many open files, memory, an I/O error)"},
     {Site::kHistoryDate, "date of a .DLS history file"},
     {Site::kSuccessorCreate, "creating a .$$$ successor file"},
     {Site::kSuccessorWrite, "writing a .$$$ successor file"},

@@ -32,6 +32,7 @@ enum class Site : uint32_t {
   kDirEntryRead = 0x0202'0002,
   kDirClose = 0x0202'0003,
   kDirEndTest = 0x0202'0004,         // end-of-file test of the directory file
+  kDirOpen = 0x0202'0005,            // opening the directory file (a system failure, not a missing file)
   // Area scan: history and successor files
   kHistoryDate = 0x0202'0010,        // modification date of the history file
   kSuccessorCreate = 0x0202'0011,

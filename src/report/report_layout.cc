@@ -59,6 +59,10 @@ void description_lines(ReportState& R, const std::string& DESC) {
 
 }  // namespace
 
+bool report_file_name_ok(const std::string& NAME) {
+  return NAME != "." && NAME != ".." && NAME.find_first_of("\\/:") == std::string::npos;
+}
+
 std::string banner_line(const std::string& PROG_NAME) {
   return text(std::string(K_HEADER_COLOR) + PROG_NAME + K_HEADER);
 }
@@ -71,7 +75,15 @@ void write_banner(ReportState& R) {
 
 void OUTPUT_REPORT(ReportState& R, const REPORT_TYPE& REPORT, const std::string& NAME, const std::string& LAST_DATE,
                    const std::string& DESC) {
-  if (R.IND_FLAG) {
+  // A name that would take its file out of the current directory gets none;
+  // its report still reaches the screen (and printer).
+  const bool own_file = R.IND_FLAG && report_file_name_ok(NAME);
+  if (R.IND_FLAG && !own_file) {
+    write_diagnostic(R.PROG_NAME, Severity::kWarning,
+                     "area " + NAME + ": no report file written: its name holds \\, / or :, or is . or .., " +
+                         "which would place the file outside the current directory");
+  }
+  if (own_file) {
     std::string file_name = text(NAME + "." + R.IND_EXT);
     if (DosError e = R.OUT_FILE.create(file_name)) fatal(e, Site::kReportCreate, R.OUT_FILE.failure());
     auto [at, first] = R.REPORT_FILES.emplace(R.OUT_FILE.host_path(), NAME);
@@ -100,7 +112,7 @@ void OUTPUT_REPORT(ReportState& R, const REPORT_TYPE& REPORT, const std::string&
     OUTPUT_LINE(R, "");
   }
   if (R.BOTTOM && !DESC.empty()) description_lines(R, DESC);
-  if (R.IND_FLAG) {
+  if (own_file) {
     finish_report_file(R, Site::kReportFinish);
     R.OUTDEV &= static_cast<uint8_t>(~K_FILE);
   }

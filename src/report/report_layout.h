@@ -11,6 +11,10 @@
 
 namespace zorvane {
 
+// Whether a -e= report of this name may have its file NAME.EXT: a name with
+// \, / or :, or "." or "..", would put it outside the current directory.
+bool report_file_name_ok(const std::string& NAME);
+
 // The banner line: the program's name between the banner's colour codes
 // and its version text.
 std::string banner_line(const std::string& PROG_NAME);
