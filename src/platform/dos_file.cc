@@ -113,10 +113,10 @@ DosError DosFile::open_read(const std::string& dos_name) {
   return kDosOk;
 }
 
-DosError DosFile::create_at(const std::string& path, bool buffered) {
+DosError DosFile::create_at(const std::string& path, bool buffered, WriteMode mode) {
   host_path_ = path;
   int fd = -1;
-  if (int e = host().open_write(path, WriteMode::kTruncate, &fd)) return fail_errno(e);
+  if (int e = host().open_write(path, mode, &fd)) return fail_errno(e);
   attach(fd, path, buffered);
   return kDosOk;
 }
@@ -139,11 +139,12 @@ DosError DosFile::create_new(const std::string& dos_name, bool buffered) {
   if (exists) {
     host_path_ = path;
     if (int e = host().unlink(path)) return fail_errno(e);
-    return create(dos_name, buffered);
+    // Looked up again, as when nothing was there; whatever appears in the
+    // meantime (a link planted by someone else) makes the create fail.
+    if (DosError e = resolve_for_create(dos_name, &path, &exists, &why)) return fail_resolve(e, dos_name, why);
   }
-  // The usual case, nothing of that name: the lookup just made is the one
-  // create() would make again.
-  return create_at(path, buffered);
+  // Exclusive: the file is new, and no link is followed to another one.
+  return create_at(path, buffered, WriteMode::kCreateNew);
 }
 
 DosError DosFile::open_append_host(const std::string& host_path) {

@@ -148,8 +148,9 @@ class DosFile {
   DosError at_end_refill(bool* eof);
   DosError write_through(const void* buf, size_t n);
   DosError write_space_flush(size_t n, uint8_t** p);
-  // Creates or empties the file at a resolved host path.
-  DosError create_at(const std::string& path, bool buffered);
+  // Creates or empties the file at a resolved host path (`mode` kTruncate),
+  // or creates it where nothing is (kCreateNew).
+  DosError create_at(const std::string& path, bool buffered, WriteMode mode = WriteMode::kTruncate);
 
   int fd_ = -1;
   std::string dos_name_;

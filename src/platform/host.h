@@ -29,8 +29,9 @@ struct HostDate {
   int day = 0;
 };
 
-// How open_write treats the file.
-enum class WriteMode { kTruncate, kAppend };
+// How open_write treats the file. kCreateNew fails with EEXIST when any
+// entry of that name is there, a symbolic link included (never followed).
+enum class WriteMode { kTruncate, kAppend, kCreateNew };
 
 // The operations a Host counts, for fault injection and operation enumeration.
 enum class HostOp {

@@ -43,7 +43,12 @@ class PosixHost final : public Host {
   }
   int open_write(const std::string& path, WriteMode mode, int* fd) override {
     if (holds_nul(path)) return ENOENT;
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == WriteMode::kAppend ? O_APPEND : O_TRUNC);
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+    switch (mode) {
+      case WriteMode::kTruncate: flags |= O_TRUNC; break;
+      case WriteMode::kAppend: flags |= O_APPEND; break;
+      case WriteMode::kCreateNew: flags |= O_EXCL | O_NOFOLLOW; break;
+    }
     int r = ::open(path.c_str(), flags, 0666);
     if (r < 0) return errno;
     *fd = r;

@@ -241,6 +241,7 @@ int FakeHost::open_write(const std::string& path, WriteMode mode, int* fd) {
   if (int e = locate(path, &w)) return e;
   if (w.name.empty()) return EISDIR;
   if (w.node) {
+    if (mode == WriteMode::kCreateNew) return EEXIST;
     if (w.node->dir) return EISDIR;
     if (!w.node->writable) return EACCES;
   } else {
