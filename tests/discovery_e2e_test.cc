@@ -250,12 +250,11 @@ TEST(DiscoveryE2E, AreaListedTwiceIsScannedOnceInHistoryMode) {
   b.area(b.c("up/UPLOADS.DIR"), "NEW.ZIP", 7);
   testkit::Result r = b.run({"-s", "-d"});
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  // The name counts letter for letter: "uploads" is a second area with the
-  // same directory and history file, scanned again right after the first
-  // scan rewrote that history, so it counts nothing.
+  // "uploads" is another name, but its .DIR is the same host file: the area
+  // is scanned once, so its history is not read again right after the first
+  // scan rewrote it (which would count nothing and report an empty area).
   const std::vector<Report> want = {
       {"UPLOADS", desc_line("New uploads"), {{"NEW.ZIP", 7}}},
-      {"uploads", desc_line("Other case of name"), {}},
       {"Global", "", {{"NEW.ZIP", 7}}},
   };
   EXPECT_EQ(reports(r.out), want) << r.out;

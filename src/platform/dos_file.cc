@@ -18,6 +18,7 @@ DosFile::DosFile(DosFile&& other) noexcept
       dos_name_(std::move(other.dos_name_)),
       host_path_(std::move(other.host_path_)),
       reason_(std::move(other.reason_)),
+      identity_(other.identity_),
       buffered_writes_(other.buffered_writes_),
       buffer_(std::move(other.buffer_)),
       pos_(other.pos_),
@@ -32,6 +33,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     dos_name_ = std::move(other.dos_name_);
     host_path_ = std::move(other.host_path_);
     reason_ = std::move(other.reason_);
+    identity_ = other.identity_;
     buffered_writes_ = other.buffered_writes_;
     buffer_ = std::move(other.buffer_);
     pos_ = other.pos_;
@@ -48,6 +50,7 @@ void DosFile::attach(int fd, const std::string& path, bool buffered) {
   buffered_writes_ = buffered;
   if (buffered) ensure_buffer();
   pos_ = len_ = 0;
+  identity_ = {0, 0};
 }
 
 std::string DosFile::failure() const {
@@ -110,6 +113,7 @@ DosError DosFile::open_read(const std::string& dos_name) {
     return fail(kDosAccessDenied, st.is_dir ? "is a directory" : "not a regular file");
   }
   attach(fd, path, false);
+  identity_ = {st.device, st.inode};
   return kDosOk;
 }
 

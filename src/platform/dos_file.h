@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "base/dos_error.h"
 #include "platform/host.h"
@@ -37,6 +38,8 @@ class DosFile {
   // The DOS name the file was last opened (or tried) by, and its host path.
   const std::string& dos_name() const { return dos_name_; }
   const std::string& host_path() const { return host_path_; }
+  // Which host file an open_read() opened, as (device, inode); {0, 0} otherwise.
+  std::pair<uint64_t, uint64_t> identity() const { return identity_; }
   // The last failure in words, for diagnostics: "DOS name (host path): reason".
   std::string failure() const;
   // Its reason alone ("Permission denied", "is a directory", ...).
@@ -156,6 +159,7 @@ class DosFile {
   std::string dos_name_;
   std::string host_path_;
   std::string reason_;  // why the last operation failed ("" when none has)
+  std::pair<uint64_t, uint64_t> identity_{0, 0};
   bool buffered_writes_ = false;
   std::unique_ptr<uint8_t[]> buffer_;  // read-ahead, or pending writes (one block, left uninitialised)
   size_t pos_ = 0;                     // next unread byte of `buffer_`

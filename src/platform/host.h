@@ -21,6 +21,9 @@ struct HostStat {
   bool owner_writable = true;
   uint64_t size = 0;
   int64_t mtime = 0;  // seconds since the epoch
+  // Which file it is: two names of one file have the same device and inode.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 struct HostDate {

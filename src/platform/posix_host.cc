@@ -22,6 +22,8 @@ void fill_stat(const struct stat& s, HostStat* st) {
   st->owner_writable = (s.st_mode & S_IWUSR) != 0;
   st->size = static_cast<uint64_t>(s.st_size);
   st->mtime = static_cast<int64_t>(s.st_mtime);
+  st->device = static_cast<uint64_t>(s.st_dev);
+  st->inode = static_cast<uint64_t>(s.st_ino);
 }
 
 // The system cuts a path at its first NUL byte, so such a name would reach

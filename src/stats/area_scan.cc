@@ -10,6 +10,7 @@
 #include "base/text_helpers.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
+#include "platform/path_resolver.h"
 #include "report/report_layout.h"
 #include "stats/dir_file.h"
 #include "stats/history.h"
@@ -144,6 +145,14 @@ void DO_DIR(ScanState& S, std::string PATH, const std::string& NAME, const std::
   DirReader dir;
   if (dir_open(dir, PATH + NAME + ".DIR")) {
     warn(S, "area " + NAME + " skipped: cannot open its directory file " + dir.file.failure());
+    S.AREA_NAME.clear();
+    return;
+  }
+
+  if (!S.DIR_FILES.insert(dir.file.identity()).second) {
+    warn(S, "area " + NAME + " skipped: its directory file " + dir.file.dos_name() + " (" +
+                shown_host_path(dir.file.host_path()) + ") was scanned already under another spelling");
+    dir_close(dir);
     S.AREA_NAME.clear();
     return;
   }

@@ -8,7 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <set>
 #include <unordered_set>
+#include <utility>
 
 #include "base/report_table.h"
 #include "report/report_state.h"
@@ -29,6 +31,9 @@ struct ScanState : ReportState {
   // The key (directory + name) of every area scanned so far, so that an
   // area listed twice is scanned once; no capacity limit.
   std::unordered_set<std::string> DIR_KEYS;
+  // The host file (device, inode) of every .DIR scanned so far, so that one
+  // area reached by two spellings of its path is scanned once.
+  std::set<std::pair<uint64_t, uint64_t>> DIR_FILES;
   REPORT_TYPE GLOBAL_REPORT;  // the global ranking table
   // Whether NAME_LIST[I] named an area of a definition file, so that a name
   // that matched none can be reported at the end of the run.

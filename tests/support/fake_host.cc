@@ -210,6 +210,8 @@ void FakeHost::fill(const Node& n, HostStat* st) const {
   st->owner_writable = n.writable;
   st->size = n.data.size();
   st->mtime = n.mtime;
+  st->device = 1;
+  st->inode = reinterpret_cast<uintptr_t>(&n);  // one node, one file
 }
 
 int FakeHost::new_fd(Open o, int* fd) {
