@@ -182,9 +182,9 @@ TEST_F(AreaScan, EachAreaKeyIsScannedOnce) {
       {p, "A", 1},
       {p, "A", 1},                                         // the same key
       {p + "\\", "A", 1},                                  // a final "\" gives the same key
-      {p.substr(0, p.size() - 5) + "board", "A", 2},       // case differs: another key, scanned again
-      {p, "a", 3},                                         // so does the name's case
-      {p, "MISSING", 3},                                   // no .DIR: nothing, but the key is kept
+      {p.substr(0, p.size() - 5) + "board", "A", 1},       // case differs: another key, but the same .DIR file
+      {p, "a", 1},                                         // so does the name's case
+      {p, "MISSING", 1},                                   // no .DIR: nothing, but the key is kept
   };
   for (const Call& c : calls) {
     ASSERT_FALSE(scan(c.name, c.path).fatal);
@@ -195,13 +195,16 @@ TEST_F(AreaScan, EachAreaKeyIsScannedOnce) {
 
   testkit::write_file(file("MISSING.DIR"), testkit::dir_bytes({{"M.ZIP", "m", 1}}));
   ASSERT_FALSE(scan("MISSING").fatal);
-  EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, 3);
+  EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, 1);
+  testkit::write_file(file("B.DIR"), testkit::dir_bytes({{"B.ZIP", "b", 1}}));
+  ASSERT_FALSE(scan("B").fatal);  // another file: scanned
+  EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, 2);
 
   // The guard has no capacity: after 150 other areas the first is still known.
   for (int i = 0; i < 150; ++i) scan("N" + std::to_string(i));
   ASSERT_FALSE(scan("A").fatal);
-  EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, 3);
-  EXPECT_EQ(RUN.DIR_KEYS.size(), 154u);
+  EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, 2);
+  EXPECT_EQ(RUN.DIR_KEYS.size(), 155u);
 }
 
 TEST_F(AreaScan, NameFilterComparesExactly) {
