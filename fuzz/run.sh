@@ -14,8 +14,9 @@
 #
 # New inputs go to build-fuzz/corpus/<harness>/, seeded from fuzz/corpus/<harness>/;
 # a crash leaves its input in build-fuzz/artifacts/<harness>/ and fails the run.
-# Without clang's fuzzer runtime (Debian package libclang-rt-14-dev) the script
-# installs it when it runs as root, and otherwise skips with the reason.
+# Without clang or its fuzzer runtime (Debian packages clang-14 and
+# libclang-rt-14-dev, which scripts/setup.sh installs) it skips with the reason
+# and exits 0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-short}
@@ -43,19 +44,12 @@ fuzzer_links() {
 }
 
 if ! cxx=$(pick_compiler); then
-  echo "fuzz: skipped: no clang++ on this machine (install the clang package)"
+  echo "fuzz: skipped: no clang++ on this machine (scripts/setup.sh installs clang-14 and libclang-rt-14-dev)"
   exit 0
 fi
 if ! fuzzer_links "$cxx"; then
-  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
-    echo "fuzz: installing libclang-rt-14-dev (the fuzzer and sanitizer runtimes)"
-    apt-get update >/dev/null
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends libclang-rt-14-dev >/dev/null
-  fi
-  if ! fuzzer_links "$cxx"; then
-    echo "fuzz: skipped: $cxx cannot link -fsanitize=fuzzer (libclang-rt-14-dev missing, and not root to install it)"
-    exit 0
-  fi
+  echo "fuzz: skipped: $cxx cannot link -fsanitize=fuzzer,address,undefined (scripts/setup.sh installs libclang-rt-14-dev, the fuzzer and sanitizer runtimes)"
+  exit 0
 fi
 
 cmake -S fuzz -B "$out" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: the developer build and the
+# Installs what the tests need when it is missing (scripts/setup.sh), then
+# builds and runs the whole test suite: the developer build and the
 # sanitizer build (both with warnings as errors, from CMakePresets.json),
 # then the plain Release build exactly as a user types it, tests included;
 # then each fuzz harness briefly. Fails when any build or test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 for preset in dev asan; do
   echo "== preset $preset"

@@ -6,8 +6,9 @@
 # banner and report lines with their colour codes, each ending CR LF, then a
 # form feed and a line end.
 #   cups_printer_test.sh ZORVANE_BINARY TINY_BOARD_TOOL
-# Needs root (to install cups when missing and to run cupsd); skipped
-# otherwise, with the reason.
+# Needs root (to run cupsd and its root-only capturing backend) and Debian's
+# cups and cups-client (scripts/setup.sh installs them); skipped otherwise,
+# with the reason.
 set -uo pipefail
 zorvane=${1:?usage: cups_printer_test.sh ZORVANE_BINARY TINY_BOARD_TOOL}
 tiny_board=${2:?usage: cups_printer_test.sh ZORVANE_BINARY TINY_BOARD_TOOL}
@@ -18,7 +19,12 @@ tiny_board=$(realpath "$tiny_board")
 skip() { echo "SKIP: $*"; exit 77; }
 die() { echo "FAIL: $*"; exit 1; }
 
-[[ $(id -u) -eq 0 ]] || skip "not root: cannot install cups or run a private cupsd"
+[[ $(id -u) -eq 0 ]] || skip "not root: cannot run a private cupsd"
+have_cups() {
+  [[ -x /usr/sbin/cupsd ]] && command -v lp >/dev/null && command -v lpadmin >/dev/null &&
+    command -v lpstat >/dev/null
+}
+have_cups || skip "cups or cups-client is missing (cupsd, lp, lpadmin, lpstat): scripts/setup.sh installs them"
 
 tmp=$(mktemp -d /tmp/zorvane-cups.XXXXXX)
 chmod 755 "$tmp"
@@ -34,33 +40,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-
-# --- cups, installed from Debian's packages when missing -------------------
-have_cups() {
-  [[ -x /usr/sbin/cupsd ]] && command -v lp >/dev/null && command -v lpadmin >/dev/null &&
-    command -v lpstat >/dev/null
-}
-if ! have_cups; then
-  command -v apt-get >/dev/null || die "cups is missing and there is no apt-get to install it"
-  echo "installing cups and cups-client"
-  # Keep the package scripts from starting the system's own cupsd.
-  policy=/usr/sbin/policy-rc.d
-  made_policy=0
-  if [[ ! -e $policy ]]; then
-    printf '#!/bin/sh\nexit 101\n' >"$policy" && chmod 755 "$policy" && made_policy=1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt_opts=(-o DPkg::Lock::Timeout=240 -o Acquire::Retries=3)
-  timeout 240 apt-get "${apt_opts[@]}" update -q >"$tmp/apt.log" 2>&1 || true
-  timeout 780 apt-get "${apt_opts[@]}" install -y -q --no-install-recommends cups cups-client \
-    >>"$tmp/apt.log" 2>&1
-  apt_rc=$?
-  [[ $made_policy -eq 1 ]] && rm -f "$policy"
-  if [[ $apt_rc -ne 0 ]] || ! have_cups; then
-    tail -n 30 "$tmp/apt.log"
-    die "installing cups and cups-client failed (apt-get exit $apt_rc)"
-  fi
-fi
 
 # --- a private cupsd ---------------------------------------------------------
 show_log() { echo "--- cupsd error_log (last lines)"; tail -n 40 "$tmp/log/error_log" 2>/dev/null; }
