@@ -151,7 +151,7 @@ if command -v readelf >/dev/null; then
      grep -Eq ' __[a-z_]+_chk(@|$)' <<<"$imports" && grep -q ' __stack_chk_fail' <<<"$imports"; then
     pass "binary is hardened (relro, bind now, fortified calls, stack protector)"
   else
-    fail "binary lacks part of the hardening (relro, bind now, __*_chk calls, __stack_chk_fail)"
+    fail "binary is not fully hardened (wants relro, bind now, __*_chk calls and __stack_chk_fail)"
   fi
 fi
 page=$(ls "$root"/usr/share/man/man1/zorvane.1* 2>/dev/null | head -n 1)
