@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   if (std::getenv("FUZZ_DUMP") != nullptr) {
-    for (size_t i = 0; i < faults.log().size(); ++i) std::fprintf(stderr, "%zu %s\n", i + 1, host_op_name(faults.log()[i]));
+    for (size_t i = 0; i < faults.log().size(); ++i) std::fprintf(stderr, "%zu %s\n", i + 1, host_op_name(faults.log()[i].op));
     std::fprintf(stderr, "out: %s\n", h.out.c_str());
   }
   std::string args;
@@ -135,10 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::check(h.open_count() == 0, "no descriptor left open");
   // The fatal line itself cannot appear when the failed operation was its own write.
   bool line_lost = false;
-  if (faults.injected() && faults.log()[static_cast<size_t>(fail_at - 1)] == HostOp::kStdoutWrite) {
+  if (faults.injected() && faults.log()[static_cast<size_t>(fail_at - 1)].op == HostOp::kStdoutWrite) {
     line_lost = true;
     for (size_t i = static_cast<size_t>(fail_at); i < faults.log().size(); ++i) {
-      if (faults.log()[i] == HostOp::kStdoutWrite) line_lost = false;
+      if (faults.log()[i].op == HostOp::kStdoutWrite) line_lost = false;
     }
   }
   fuzz::check(code == 0 || code == 1 || is_fatal_line(h.out, code) || line_lost,

@@ -13,7 +13,7 @@
 
 #include "report/output.h"
 #include "tests/support/board.h"
-#include "tests/support/fault_host.h"
+#include "tests/support/host_wrapper.h"
 #include "tests/support/testkit.h"
 
 namespace zorvane {
@@ -261,23 +261,23 @@ TEST(DiscoveryE2E, AreaListedTwiceIsScannedOnceInHistoryMode) {
 }
 
 // A host that fails one operation on the host file whose name ends in `target`.
-class FailOnFile : public FaultHost {
+class FailOnFile : public HostWrapper {
  public:
   FailOnFile(std::string target, HostOp op, int err)
-      : FaultHost(real_host()), target_(std::move(target)), op_(op), err_(err) {}
+      : HostWrapper(real_host()), target_(std::move(target)), op_(op), err_(err) {}
   int open_read(const std::string& path, int* fd) override {
     bool hit = path.ends_with(target_);
     if (hit && op_ == HostOp::kOpenRead) return err_;
-    int e = FaultHost::open_read(path, fd);
+    int e = HostWrapper::open_read(path, fd);
     if (hit && e == 0) fd_ = *fd;
     return e;
   }
   int read(int fd, void* buf, size_t n, size_t* got) override {
     if (fd == fd_ && op_ == HostOp::kRead) return err_;
-    return FaultHost::read(fd, buf, n, got);
+    return HostWrapper::read(fd, buf, n, got);
   }
   int close(int fd) override {
-    int e = FaultHost::close(fd);
+    int e = HostWrapper::close(fd);
     if (fd != fd_) return e;
     fd_ = -1;
     return op_ == HostOp::kClose ? err_ : e;

@@ -11,6 +11,7 @@
 #include "driver/run_state.h"
 #include "tests/support/board.h"
 #include "tests/support/fault_host.h"
+#include "tests/support/host_wrapper.h"
 #include "tests/support/testkit.h"
 
 namespace zorvane {
@@ -200,7 +201,7 @@ TEST_F(ReadConfigTest, FileSizes) {
 TEST_F(ReadConfigTest, FailuresAreFatal) {
   testkit::write_file(dir.at(K_CONFIG_NAME), testkit::config_bytes({}));
   // The operations of a clean read, in order.
-  std::vector<HostOp> ops;
+  std::vector<LoggedOp> ops;
   {
     FaultHost probe(real_host());
     ScopedHost scope(&probe);
@@ -236,10 +237,10 @@ TEST_F(ReadConfigTest, FailuresAreFatal) {
   }
 
   // The size says 2432 bytes but the file ends after 846.
-  struct ShrunkHost : FaultHost {
-    using FaultHost::FaultHost;
+  struct ShrunkHost : HostWrapper {
+    using HostWrapper::HostWrapper;
     int fstat(int fd, HostStat* st) override {
-      int e = FaultHost::fstat(fd, st);
+      int e = HostWrapper::fstat(fd, st);
       if (e == 0 && !st->is_dir) st->size = CONFIG_SIZE;
       return e;
     }

@@ -50,7 +50,7 @@ struct Outcome {
   bool ended = false;
   RunEnd end;
   std::string out;
-  std::vector<HostOp> log;
+  std::vector<LoggedOp> log;
 };
 
 Outcome parse(const std::vector<std::string>& params, long fail_at = 0) {

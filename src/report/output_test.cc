@@ -74,10 +74,10 @@ TEST_F(Routing, ScreenFileAndPrinterInThatOrder) {
   EXPECT_EQ(testkit::read_file(dir.at("lpt1")), "\\RDtop\\NO\r\n");
   // screen, file, then the printer (reached on its first byte)
   ASSERT_GE(fh.log().size(), base + 4);
-  EXPECT_EQ(fh.log()[base], HostOp::kStdoutWrite);
-  EXPECT_EQ(fh.log()[base + 1], HostOp::kWrite);
-  EXPECT_EQ(fh.log()[base + 2], HostOp::kOpenWrite);
-  EXPECT_EQ(fh.log()[base + 3], HostOp::kWrite);
+  EXPECT_EQ(fh.log()[base].op, HostOp::kStdoutWrite);
+  EXPECT_EQ(fh.log()[base + 1].op, HostOp::kWrite);
+  EXPECT_EQ(fh.log()[base + 2].op, HostOp::kOpenWrite);
+  EXPECT_EQ(fh.log()[base + 3].op, HostOp::kWrite);
 }
 
 TEST_F(Routing, FailedWriteIsFatal) {

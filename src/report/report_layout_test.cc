@@ -342,8 +342,8 @@ TEST_F(ReportLayout, FailedLastLineOrCloseOfPerReportFileIsFatal) {
   OUTPUT_REPORT(RUN, example_table(), "AREA", "", "");
   long ops = fh.operations() - start;
   // The report ends with the "\NO" line written to its file, then the close.
-  ASSERT_EQ(fh.log().back(), HostOp::kClose);
-  ASSERT_EQ(fh.log()[fh.log().size() - 2], HostOp::kWrite);
+  ASSERT_EQ(fh.log().back().op, HostOp::kClose);
+  ASSERT_EQ(fh.log()[fh.log().size() - 2].op, HostOp::kWrite);
 
   for (long at : {ops - 1, ops}) {
     fh.fail_at(fh.operations() + at, EIO);

@@ -28,7 +28,7 @@ struct Outcome {
   int number = 0;
   Site site = Site::kNone;
   std::string out;                        // standard output
-  std::vector<HostOp> ops;                // every host operation, in order
+  std::vector<LoggedOp> ops;              // every host operation, in order
 };
 
 class AreaScan : public ::testing::Test {
@@ -159,11 +159,11 @@ TEST_F(AreaScan, AllTimeCountsTheCountersAndLeavesHistoryFilesAlone) {
   EXPECT_NE(o.out.find("(A) as of 12-22-26"), std::string::npos) << o.out;
   // One file opened (the .DIR), nothing created, renamed or erased.
   int opens = 0;
-  for (HostOp op : o.ops) {
-    if (op == HostOp::kOpenRead) ++opens;
-    EXPECT_NE(op, HostOp::kOpenWrite);
-    EXPECT_NE(op, HostOp::kRename);
-    EXPECT_NE(op, HostOp::kUnlink);
+  for (const LoggedOp& l : o.ops) {
+    if (l.op == HostOp::kOpenRead) ++opens;
+    EXPECT_NE(l.op, HostOp::kOpenWrite) << l.path;
+    EXPECT_NE(l.op, HostOp::kRename) << l.path;
+    EXPECT_NE(l.op, HostOp::kUnlink) << l.path;
   }
   EXPECT_EQ(opens, 1);
   EXPECT_EQ(testkit::read_file(file("A.DLS")), old);

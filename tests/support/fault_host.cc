@@ -4,9 +4,13 @@
 
 namespace zorvane {
 
-int FaultHost::step(HostOp op) {
+int FaultHost::step(HostOp op, const std::string& path, int fd) {
   ++count_;
-  log_.push_back(op);
+  LoggedOp entry;
+  entry.op = op;
+  entry.path = path;
+  entry.fd = fd;
+  log_.push_back(std::move(entry));
   if (before_op) before_op(count_, op);
   if (count_ == fail_at_) {
     injected_ = true;
@@ -16,90 +20,117 @@ int FaultHost::step(HostOp op) {
   return 0;
 }
 
+int FaultHost::done(int result) {
+  log_.back().result = result;
+  return result;
+}
+
+std::string FaultHost::path_of(int fd) const {
+  auto it = fd_paths_.find(fd);
+  return it == fd_paths_.end() ? std::string() : it->second;
+}
+
 int FaultHost::open_read(const std::string& path, int* fd) {
-  if (int e = step(HostOp::kOpenRead)) return e;
-  return inner_.open_read(path, fd);
+  if (int e = step(HostOp::kOpenRead, path)) return done(e);
+  int e = HostWrapper::open_read(path, fd);
+  if (e == 0) {
+    fd_paths_[*fd] = path;
+    log_.back().fd = *fd;
+  }
+  return done(e);
 }
 int FaultHost::open_write(const std::string& path, WriteMode mode, int* fd) {
-  if (int e = step(HostOp::kOpenWrite)) return e;
-  return inner_.open_write(path, mode, fd);
+  if (int e = step(HostOp::kOpenWrite, path)) return done(e);
+  int e = HostWrapper::open_write(path, mode, fd);
+  if (e == 0) {
+    fd_paths_[*fd] = path;
+    log_.back().fd = *fd;
+  }
+  return done(e);
 }
 int FaultHost::read(int fd, void* buf, size_t n, size_t* got) {
   bool fail = count_ + 1 == fail_at_;
-  if (int e = step(HostOp::kRead)) return e;
-  if (fail && fail_errno_ == 0) {
-    // A short read: the host delivers fewer bytes than are there.
-    size_t want = n > 1 ? n / 2 : 0;
-    return inner_.read(fd, buf, want, got);
-  }
-  return inner_.read(fd, buf, n, got);
+  if (int e = step(HostOp::kRead, path_of(fd), fd)) return done(e);
+  // A short read: the host delivers fewer bytes than are there.
+  int e = HostWrapper::read(fd, buf, fail && fail_errno_ == 0 ? (n > 1 ? n / 2 : 0) : n, got);
+  if (e == 0) log_.back().got = *got;
+  return done(e);
 }
 int FaultHost::write(int fd, const void* buf, size_t n) {
-  if (int e = step(HostOp::kWrite)) return e;
-  return inner_.write(fd, buf, n);
+  if (int e = step(HostOp::kWrite, path_of(fd), fd)) return done(e);
+  return done(HostWrapper::write(fd, buf, n));
 }
 int FaultHost::seek(int fd, uint64_t offset) {
-  if (int e = step(HostOp::kSeek)) return e;
-  return inner_.seek(fd, offset);
+  if (int e = step(HostOp::kSeek, path_of(fd), fd)) return done(e);
+  return done(HostWrapper::seek(fd, offset));
 }
 int FaultHost::fstat(int fd, HostStat* st) {
-  if (int e = step(HostOp::kFstat)) return e;
-  return inner_.fstat(fd, st);
+  if (int e = step(HostOp::kFstat, path_of(fd), fd)) return done(e);
+  return done(HostWrapper::fstat(fd, st));
 }
 int FaultHost::fsync(int fd) {
-  if (int e = step(HostOp::kFsync)) return e;
-  return inner_.fsync(fd);
+  if (int e = step(HostOp::kFsync, path_of(fd), fd)) return done(e);
+  return done(HostWrapper::fsync(fd));
 }
 int FaultHost::close(int fd) {
-  if (int e = step(HostOp::kClose)) {
-    inner_.close(fd);  // the descriptor is gone either way, as with a real close
-    return e;
+  int e = step(HostOp::kClose, path_of(fd), fd);
+  fd_paths_.erase(fd);
+  if (e != 0) {
+    HostWrapper::close(fd);  // the descriptor is gone either way, as with a real close
+    return done(e);
   }
-  return inner_.close(fd);
+  return done(HostWrapper::close(fd));
 }
 int FaultHost::stat(const std::string& path, HostStat* st) {
-  if (int e = step(HostOp::kStat)) return e;
-  return inner_.stat(path, st);
+  if (int e = step(HostOp::kStat, path)) return done(e);
+  return done(HostWrapper::stat(path, st));
 }
 int FaultHost::list_dir(const std::string& path, std::vector<std::string>* names) {
-  if (int e = step(HostOp::kListDir)) return e;
-  return inner_.list_dir(path, names);
+  if (int e = step(HostOp::kListDir, path)) return done(e);
+  return done(HostWrapper::list_dir(path, names));
 }
 int FaultHost::rename(const std::string& from, const std::string& to) {
-  if (int e = step(HostOp::kRename)) return e;
-  return inner_.rename(from, to);
+  int e = step(HostOp::kRename, from);
+  log_.back().to = to;
+  if (e != 0) return done(e);
+  return done(HostWrapper::rename(from, to));
 }
 int FaultHost::unlink(const std::string& path) {
-  if (int e = step(HostOp::kUnlink)) return e;
-  return inner_.unlink(path);
+  if (int e = step(HostOp::kUnlink, path)) return done(e);
+  return done(HostWrapper::unlink(path));
 }
 int FaultHost::write_stdout(const void* buf, size_t n) {
-  if (int e = step(HostOp::kStdoutWrite)) return e;
+  if (int e = step(HostOp::kStdoutWrite, "")) return done(e);
   if (capture_stdout) {
     captured.append(static_cast<const char*>(buf), n);
-    return 0;
+    return done(0);
   }
-  return inner_.write_stdout(buf, n);
+  return done(HostWrapper::write_stdout(buf, n));
 }
 int FaultHost::spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) {
-  if (int e = step(HostOp::kSpawn)) return e;
-  return inner_.spawn_writer(argv, fd, pid);
+  if (int e = step(HostOp::kSpawn, "lp")) return done(e);
+  int e = HostWrapper::spawn_writer(argv, fd, pid);
+  if (e == 0) {
+    fd_paths_[*fd] = "lp";
+    log_.back().fd = *fd;
+  }
+  return done(e);
 }
 int FaultHost::wait_child(int pid, int* status) {
-  if (int e = step(HostOp::kWait)) return e;
-  return inner_.wait_child(pid, status);
+  if (int e = step(HostOp::kWait, "lp")) return done(e);
+  return done(HostWrapper::wait_child(pid, status));
 }
 int FaultHost::today(HostDate* date) {
-  if (int e = step(HostOp::kClock)) return e;
+  if (int e = step(HostOp::kClock, "today")) return done(e);
   if (fixed_today.year != 0) {
     *date = fixed_today;
-    return 0;
+    return done(0);
   }
-  return inner_.today(date);
+  return done(HostWrapper::today(date));
 }
 int FaultHost::local_date(int64_t time, HostDate* date) {
-  if (int e = step(HostOp::kClock)) return e;
-  return inner_.local_date(time, date);
+  if (int e = step(HostOp::kClock, "local_date")) return done(e);
+  return done(HostWrapper::local_date(time, date));
 }
 void FaultHost::write_stderr(const void* buf, size_t n) {
   captured_err.append(static_cast<const char*>(buf), n);
@@ -114,7 +145,7 @@ bool FaultHost::get_env(const std::string& name, std::string* value) {
     }
   }
   if (env_only) return false;
-  return inner_.get_env(name, value);
+  return HostWrapper::get_env(name, value);
 }
 
 }  // namespace zorvane

@@ -1,21 +1,39 @@
 // Test seam over the host: forwards every operation to another host, counts
-// them, and can make the N-th one fail with a chosen errno (or cut a read
-// short, or run a hook such as killing the process). It can also capture
-// standard output instead of passing it on.
+// them and logs each one (what it was done to and how it ended), and can make
+// the N-th one fail with a chosen errno (or cut a read short, or run a hook
+// such as killing the process). It can also capture standard output instead
+// of passing it on.
 #ifndef ZORVANE_TESTS_SUPPORT_FAULT_HOST_H_
 #define ZORVANE_TESTS_SUPPORT_FAULT_HOST_H_
 
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host.h"
+#include "tests/support/host_wrapper.h"
 
 namespace zorvane {
 
-class FaultHost : public Host {
+// One operation as a FaultHost saw it.
+struct LoggedOp {
+  HostOp op = HostOp::kStat;
+  // The path it was done to: for an operation on a descriptor, the path the
+  // descriptor was opened as ("lp" for the printer pipe); for a rename, the
+  // old name; for the clock, the call ("today" or "local_date"); "" for
+  // standard output.
+  std::string path;
+  std::string to;    // a rename's new name
+  int fd = -1;       // the descriptor it opened or used, -1 for none
+  int result = 0;    // 0, or the errno it failed with (an injected one too)
+  size_t got = 0;    // the bytes a read delivered
+};
+
+class FaultHost : public HostWrapper {
  public:
-  explicit FaultHost(Host& inner) : inner_(inner) {}
+  using HostWrapper::HostWrapper;
 
   // Operation number `n` (1-based, counting every operation) fails with `err`.
   // For a read, err == 0 means a short read: half the bytes (at least one less).
@@ -38,7 +56,8 @@ class FaultHost : public Host {
   HostDate fixed_today;
 
   long operations() const { return count_; }
-  const std::vector<HostOp>& log() const { return log_; }
+  // Every operation so far, in order: entry k - 1 is operation number k.
+  const std::vector<LoggedOp>& log() const { return log_; }
   bool injected() const { return injected_; }
 
   int open_read(const std::string& path, int* fd) override;
@@ -64,15 +83,19 @@ class FaultHost : public Host {
   std::string current_dir() override { return inner_.current_dir(); }
 
  private:
-  // Counts one operation; returns the errno to fail it with, or 0.
-  int step(HostOp op);
+  // Counts and logs one operation; returns the errno to fail it with, or 0.
+  int step(HostOp op, const std::string& path, int fd = -1);
+  // Records how the operation logged last ended, and returns `result`.
+  int done(int result);
+  // The path descriptor `fd` was opened as.
+  std::string path_of(int fd) const;
 
-  Host& inner_;
   long count_ = 0;
   long fail_at_ = 0;
   int fail_errno_ = 0;
   bool injected_ = false;
-  std::vector<HostOp> log_;
+  std::vector<LoggedOp> log_;
+  std::map<int, std::string> fd_paths_;
 };
 
 // Installs a host for the lifetime of a scope.

@@ -222,9 +222,9 @@ Result run_in_process(const std::vector<std::string>& args, const std::string& c
   return r;
 }
 
-long nth_op(const std::vector<HostOp>& log, HostOp op, int n) {
+long nth_op(const std::vector<LoggedOp>& log, HostOp op, int n) {
   for (size_t i = 0; i < log.size(); ++i) {
-    if (log[i] == op && --n == 0) return static_cast<long>(i) + 1;
+    if (log[i].op == op && --n == 0) return static_cast<long>(i) + 1;
   }
   return 0;
 }

@@ -85,7 +85,7 @@ Result run_in_process(const std::vector<std::string>& args, const std::string& c
 
 // The number (from 1) of the n-th operation of kind `op` in a FaultHost's
 // log, or 0 when the log has fewer.
-long nth_op(const std::vector<HostOp>& log, HostOp op, int n = 1);
+long nth_op(const std::vector<LoggedOp>& log, HostOp op, int n = 1);
 
 // Name and count of the entry lines of the report whose title names `title`
 // ("(UP)", "(Global)") in a run's output, up to the next report's title.

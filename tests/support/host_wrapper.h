@@ -1,0 +1,53 @@
+// A Host that forwards every operation to another Host. Test hosts that
+// change or watch only a few operations derive from it and override just
+// those, so a new Host operation needs adding in one place only.
+#ifndef ZORVANE_TESTS_SUPPORT_HOST_WRAPPER_H_
+#define ZORVANE_TESTS_SUPPORT_HOST_WRAPPER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace zorvane {
+
+class HostWrapper : public Host {
+ public:
+  explicit HostWrapper(Host& inner) : inner_(inner) {}
+
+  Host& inner() { return inner_; }
+
+  int open_read(const std::string& path, int* fd) override { return inner_.open_read(path, fd); }
+  int open_write(const std::string& path, WriteMode mode, int* fd) override {
+    return inner_.open_write(path, mode, fd);
+  }
+  int read(int fd, void* buf, size_t n, size_t* got) override { return inner_.read(fd, buf, n, got); }
+  int write(int fd, const void* buf, size_t n) override { return inner_.write(fd, buf, n); }
+  int seek(int fd, uint64_t offset) override { return inner_.seek(fd, offset); }
+  int fstat(int fd, HostStat* st) override { return inner_.fstat(fd, st); }
+  int fsync(int fd) override { return inner_.fsync(fd); }
+  int close(int fd) override { return inner_.close(fd); }
+  int stat(const std::string& path, HostStat* st) override { return inner_.stat(path, st); }
+  int list_dir(const std::string& path, std::vector<std::string>* names) override {
+    return inner_.list_dir(path, names);
+  }
+  int rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
+  int unlink(const std::string& path) override { return inner_.unlink(path); }
+  int write_stdout(const void* buf, size_t n) override { return inner_.write_stdout(buf, n); }
+  int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override {
+    return inner_.spawn_writer(argv, fd, pid);
+  }
+  int wait_child(int pid, int* status) override { return inner_.wait_child(pid, status); }
+  int today(HostDate* date) override { return inner_.today(date); }
+  int local_date(int64_t time, HostDate* date) override { return inner_.local_date(time, date); }
+  bool get_env(const std::string& name, std::string* value) override { return inner_.get_env(name, value); }
+
+ private:
+  Host& inner_;
+};
+
+}  // namespace zorvane
+
+#endif  // ZORVANE_TESTS_SUPPORT_HOST_WRAPPER_H_
