@@ -35,8 +35,6 @@ namespace {
 using testkit::Expected;
 using testkit::FaultBoard;
 using testkit::OpRole;
-using testkit::TracedOp;
-using testkit::TraceHost;
 
 const std::vector<std::string> kFileRun = {"-s", "-d", "-f=REPORT.TXT", "-p"};
 const std::vector<std::string> kPerAreaRun = {"-s", "-d", "-e=TXT", "-p"};
@@ -45,14 +43,15 @@ struct RunResult {
   int code = -1;
   std::string out;
   long ops = 0;
-  std::vector<TracedOp> trace;
+  std::vector<LoggedOp> trace;
 };
 
 // One run of the program on the board, with operation `fail_at` failing with `err`.
 RunResult run(FaultBoard& board, const std::vector<std::string>& args, long fail_at = 0, int err = 0,
               std::function<void(long, HostOp)> before_op = nullptr) {
-  TraceHost trace(board.host());
-  FaultHost fh(trace);
+  FaultHost fh(board.host());
+  fh.capture_stdout = true;
+  fh.fixed_today = {2026, 12, 22};
   fh.env = board.env();
   fh.env_only = true;
   fh.before_op = std::move(before_op);
@@ -66,9 +65,9 @@ RunResult run(FaultBoard& board, const std::vector<std::string>& args, long fail
     argv.insert(argv.end(), args.begin(), args.end());
     r.code = run_main(argv);
   }
-  r.out = trace.out;
+  r.out = fh.captured;
   r.ops = fh.operations();
-  r.trace = std::move(trace.ops);
+  r.trace = fh.log();
   return r;
 }
 
@@ -171,7 +170,7 @@ class Reliability : public testing::TestWithParam<bool> {
 
     long injected = 0;
     for (long k = 1; k <= n; ++k) {
-      const TracedOp& t = clean.trace[static_cast<size_t>(k - 1)];
+      const LoggedOp& t = clean.trace[static_cast<size_t>(k - 1)];
       const OpRole& role = roles[static_cast<size_t>(k - 1)];
       for (int err : errors_for(t.op)) {
         board_.reset();

@@ -185,83 +185,16 @@ std::vector<std::pair<std::string, std::string>> FaultBoard::env() const {
   return {{"ZORVANE_DRIVE_C", root()}, {"ZORVANE_PRINTER", printer()}};
 }
 
-// --- TraceHost
-
-int TraceHost::note(HostOp op, const std::string& path, int fd, int result) {
-  ops.push_back(TracedOp{op, path, fd, result});
-  return result;
-}
-
-int TraceHost::note_fd(HostOp op, int fd, int result) {
-  auto it = fd_paths_.find(fd);
-  return note(op, it == fd_paths_.end() ? std::string() : it->second, fd, result);
-}
-
-int TraceHost::open_read(const std::string& path, int* fd) {
-  int e = inner_.open_read(path, fd);
-  if (e == 0) fd_paths_[*fd] = path;
-  return note(HostOp::kOpenRead, path, e == 0 ? *fd : -1, e);
-}
-int TraceHost::open_write(const std::string& path, WriteMode mode, int* fd) {
-  int e = inner_.open_write(path, mode, fd);
-  if (e == 0) fd_paths_[*fd] = path;
-  return note(HostOp::kOpenWrite, path, e == 0 ? *fd : -1, e);
-}
-int TraceHost::read(int fd, void* buf, size_t n, size_t* got) {
-  *got = 0;
-  int e = note_fd(HostOp::kRead, fd, inner_.read(fd, buf, n, got));
-  ops.back().got = *got;
-  return e;
-}
-int TraceHost::write(int fd, const void* buf, size_t n) {
-  return note_fd(HostOp::kWrite, fd, inner_.write(fd, buf, n));
-}
-int TraceHost::seek(int fd, uint64_t offset) { return note_fd(HostOp::kSeek, fd, inner_.seek(fd, offset)); }
-int TraceHost::fstat(int fd, HostStat* st) { return note_fd(HostOp::kFstat, fd, inner_.fstat(fd, st)); }
-int TraceHost::fsync(int fd) { return note_fd(HostOp::kFsync, fd, inner_.fsync(fd)); }
-int TraceHost::close(int fd) {
-  int e = note_fd(HostOp::kClose, fd, inner_.close(fd));
-  fd_paths_.erase(fd);
-  return e;
-}
-int TraceHost::stat(const std::string& path, HostStat* st) {
-  return note(HostOp::kStat, path, -1, inner_.stat(path, st));
-}
-int TraceHost::list_dir(const std::string& path, std::vector<std::string>* names) {
-  return note(HostOp::kListDir, path, -1, inner_.list_dir(path, names));
-}
-int TraceHost::rename(const std::string& from, const std::string& to) {
-  return note(HostOp::kRename, from, -1, inner_.rename(from, to));
-}
-int TraceHost::unlink(const std::string& path) { return note(HostOp::kUnlink, path, -1, inner_.unlink(path)); }
-int TraceHost::write_stdout(const void* buf, size_t n) {
-  out.append(static_cast<const char*>(buf), n);
-  return note(HostOp::kStdoutWrite, "", -1, 0);
-}
-int TraceHost::spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) {
-  int e = inner_.spawn_writer(argv, fd, pid);
-  if (e == 0) fd_paths_[*fd] = "lp";
-  return note(HostOp::kSpawn, "lp", e == 0 ? *fd : -1, e);
-}
-int TraceHost::wait_child(int pid, int* status) { return note(HostOp::kWait, "lp", -1, inner_.wait_child(pid, status)); }
-int TraceHost::today(HostDate* date) {
-  *date = fixed_today;
-  return note(HostOp::kClock, "today", -1, 0);
-}
-int TraceHost::local_date(int64_t time, HostDate* date) {
-  return note(HostOp::kClock, "local_date", -1, inner_.local_date(time, date));
-}
-
 // --- Classification
 
-std::vector<OpRole> classify(const std::vector<TracedOp>& trace, const std::string& printer,
+std::vector<OpRole> classify(const std::vector<LoggedOp>& trace, const std::string& printer,
                              const std::string& def_dir) {
   const size_t n = trace.size();
   std::vector<OpRole> roles(n);
   std::vector<bool> resolving(n, false);  // a lookup on behalf of a later operation
   std::string search_dir;                 // the directory of the search in progress
   for (size_t i = 0; i < n; ++i) {
-    const TracedOp& t = trace[i];
+    const LoggedOp& t = trace[i];
     OpRole& r = roles[i];
     switch (t.op) {
       case HostOp::kStdoutWrite: r.role = "SCREEN"; r.phase = "write"; break;
@@ -279,7 +212,7 @@ std::vector<OpRole> classify(const std::vector<TracedOp>& trace, const std::stri
         // given (in the lookups just before); a search lists it outright.
         size_t missed = n;
         for (size_t j = i; j-- > 0;) {
-          const TracedOp& b = trace[j];
+          const LoggedOp& b = trace[j];
           if (b.op != HostOp::kStat && b.op != HostOp::kListDir) break;
           if (b.op == HostOp::kStat && b.result == ENOENT && parent_of(b.path) == t.path) {
             missed = j;

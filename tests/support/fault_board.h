@@ -1,18 +1,17 @@
 // A small board for fault injection and crash tests: three areas (two with
 // old history files, one without), one definition file, host names in mixed
-// case, on the real disk or in a FakeHost. Also the tracing host that
-// records, for every operation of a run, what it was done to, and the
-// classification of each operation by the file it serves.
+// case, on the real disk or in a FakeHost. Also the classification of each
+// operation of a run's FaultHost log by the file it serves.
 #ifndef ZORVANE_TESTS_SUPPORT_FAULT_BOARD_H_
 #define ZORVANE_TESTS_SUPPORT_FAULT_BOARD_H_
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/host.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
 
 namespace zorvane::testkit {
@@ -59,53 +58,6 @@ class FaultBoard {
   std::unique_ptr<TempDir> tmp_;
 };
 
-// One operation as the tracing host saw it.
-struct TracedOp {
-  HostOp op;
-  std::string path;   // the file (for descriptor operations, the one it was opened as)
-  int fd = -1;
-  int result = 0;     // errno, 0 for success
-  size_t got = 0;     // bytes a read delivered
-};
-
-// Forwards to another host and records every operation; standard output
-// is kept in `out` instead of being passed on.
-class TraceHost : public Host {
- public:
-  explicit TraceHost(Host& inner) : inner_(inner) {}
-  std::vector<TracedOp> ops;
-  std::string out;
-  HostDate fixed_today{2026, 12, 22};  // what today() reports
-
-  int open_read(const std::string& path, int* fd) override;
-  int open_write(const std::string& path, WriteMode mode, int* fd) override;
-  int read(int fd, void* buf, size_t n, size_t* got) override;
-  int write(int fd, const void* buf, size_t n) override;
-  int seek(int fd, uint64_t offset) override;
-  int fstat(int fd, HostStat* st) override;
-  int fsync(int fd) override;
-  int close(int fd) override;
-  int stat(const std::string& path, HostStat* st) override;
-  int list_dir(const std::string& path, std::vector<std::string>* names) override;
-  int rename(const std::string& from, const std::string& to) override;
-  int unlink(const std::string& path) override;
-  int write_stdout(const void* buf, size_t n) override;
-  int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override;
-  int wait_child(int pid, int* status) override;
-  int today(HostDate* date) override;
-  int local_date(int64_t time, HostDate* date) override;
-  bool get_env(const std::string& name, std::string* value) override { return inner_.get_env(name, value); }
-  void write_stderr(const void* buf, size_t n) override { inner_.write_stderr(buf, n); }
-  std::string error_text(int host_errno) override { return inner_.error_text(host_errno); }
-  std::string current_dir() override { return inner_.current_dir(); }
-
- private:
-  int note(HostOp op, const std::string& path, int fd, int result);
-  int note_fd(HostOp op, int fd, int result);
-  Host& inner_;
-  std::map<int, std::string> fd_paths_;
-};
-
 // What a run does with a failure of one operation.
 struct Expected {
   // kUnclassified: no rule covers the operation.
@@ -123,7 +75,7 @@ struct OpRole {
   std::string phase;  // resolve, open, check, read, eofread, write, seek, fstat, fsync, close, exists, rename, date, last
   int area = 0;       // 1 to 3 for DIR, DLS, SUCC, AREAREPORT of an area
 };
-std::vector<OpRole> classify(const std::vector<TracedOp>& trace, const std::string& printer,
+std::vector<OpRole> classify(const std::vector<LoggedOp>& trace, const std::string& printer,
                              const std::string& def_dir);
 
 // The outcome the program must give for operation `role`
