@@ -83,6 +83,13 @@ std::vector<int> errors_for(HostOp op) {
   }
 }
 
+// An operation of the log and its role, for messages.
+std::string describe(const LoggedOp& t, const OpRole& r) {
+  return std::string(host_op_name(t.op)) + " " + t.path + " -> " + std::to_string(t.result) + " [" +
+         testkit::role_name(r.role) + " " + testkit::step_name(r.step) + (r.lookup ? " lookup" : "") + " area " +
+         std::to_string(r.area) + "]";
+}
+
 std::string fatal_text(int number, uint32_t site) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "Runtime error %03d at %04X:%04X.\r\n", number, site >> 16, site & 0xFFFF);
@@ -94,8 +101,6 @@ class Reliability : public testing::TestWithParam<bool> {
   // FakeHost when the parameter is true, else the real file system.
   std::unique_ptr<FakeHost> fake_ = GetParam() ? std::make_unique<FakeHost>() : nullptr;
   FaultBoard board_{fake_.get()};
-
-  std::string def_dir() const { return board_.root() + "/Sys"; }
 
   // Each area's history file is its old or its new contents; `want_new` says which.
   void check_history(const std::vector<bool>& want_new, const std::string& context,
@@ -151,12 +156,9 @@ class Reliability : public testing::TestWithParam<bool> {
 
     const long n = clean.ops;
     ASSERT_EQ(static_cast<size_t>(n), clean.trace.size());
-    std::vector<OpRole> roles = testkit::classify(clean.trace, board_.printer(), def_dir());
+    std::vector<OpRole> roles = board_.classify(clean.trace);
     if (std::getenv("ZORVANE_TRACE_DUMP") != nullptr) {
-      for (size_t i = 0; i < roles.size(); ++i) {
-        std::printf("%4zu %-12s %-8s %-10s %d %s -> %d\n", i + 1, host_op_name(clean.trace[i].op), roles[i].role.c_str(),
-                    roles[i].phase.c_str(), roles[i].area, clean.trace[i].path.c_str(), clean.trace[i].result);
-      }
+      for (size_t i = 0; i < roles.size(); ++i) std::printf("%4zu %s\n", i + 1, describe(clean.trace[i], roles[i]).c_str());
     }
     // The operation number of each area's rename: the history is new from then on.
     std::vector<long> renamed(FaultBoard::kAreas + 1, n + 1);
@@ -177,9 +179,7 @@ class Reliability : public testing::TestWithParam<bool> {
         RunResult r = run(board_, args, k, err);
         ++injected;
         Expected want = testkit::expected_outcome(role, t.op, err, facts);
-        std::string context = "op " + std::to_string(k) + " " + host_op_name(t.op) + " " + t.path + " [" +
-                              role.role + " " + role.phase + " area " + std::to_string(role.area) + "] errno " +
-                              std::to_string(err);
+        std::string context = "op " + std::to_string(k) + " " + describe(t, role) + " errno " + std::to_string(err);
         std::vector<bool> want_new(FaultBoard::kAreas + 1, true);
         switch (want.end) {
           case Expected::End::kUnclassified:

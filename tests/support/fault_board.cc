@@ -1,10 +1,10 @@
 #include "tests/support/fault_board.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
 #include "base/sites.h"
-#include "base/text_helpers.h"
 #include "tests/support/board.h"
 
 namespace zorvane::testkit {
@@ -26,9 +26,45 @@ std::string dir3() {
                     {.name = "NEWER.ZIP", .desc = "Another", .times = 1}});
 }
 
-std::string basename_of(const std::string& p) {
-  size_t cut = p.find_last_of('/');
-  return cut == std::string::npos ? p : p.substr(cut + 1);
+// Every path of the board, relative to its root, and what it is for.
+struct BoardPath {
+  const char* rel;
+  Role role;
+  int area;
+};
+const BoardPath kBoardPaths[] = {
+    {"", Role::kRoot, 0},
+    {"CONFIG.BBS", Role::kConfig, 0},
+    {"Sys", Role::kDefFolder, 0},
+    {"Sys/FILE1.DEF", Role::kDefFile, 0},
+    {"areas", Role::kAreasFolder, 0},
+    {"areas/one", Role::kAreaFolder, 1},
+    {"areas/one/AREA1.DIR", Role::kDirFile, 1},
+    {"areas/one/AREA1.DLS", Role::kHistory, 1},
+    {"areas/one/AREA1.$$$", Role::kSuccessor, 1},
+    {"areas/two", Role::kAreaFolder, 2},
+    {"areas/two/area2.dir", Role::kDirFile, 2},
+    {"areas/two/area2.dls", Role::kHistory, 2},
+    {"areas/two/AREA2.$$$", Role::kSuccessor, 2},
+    {"areas/three", Role::kAreaFolder, 3},
+    {"areas/three/AREA3.DIR", Role::kDirFile, 3},
+    {"areas/three/AREA3.DLS", Role::kHistory, 3},
+    {"areas/three/AREA3.$$$", Role::kSuccessor, 3},
+    {"REPORT.TXT", Role::kReportFile, 0},
+    {"AREA1.TXT", Role::kAreaReport, 1},
+    {"AREA2.TXT", Role::kAreaReport, 2},
+    {"AREA3.TXT", Role::kAreaReport, 3},
+    {"Global.TXT", Role::kAreaReport, 0},
+    {"printer.out", Role::kPrinter, 0},
+};
+
+bool same_ignoring_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    if (up(a[i]) != up(b[i])) return false;
+  }
+  return true;
 }
 
 std::string parent_of(const std::string& p) {
@@ -36,28 +72,7 @@ std::string parent_of(const std::string& p) {
   return cut == std::string::npos ? std::string() : p.substr(0, cut);
 }
 
-// The role a file plays by its name; "" for a directory or anything else.
-OpRole name_role(const std::string& path, const std::string& printer) {
-  OpRole r;
-  if (path == printer) {
-    r.role = "PRINTER";
-    return r;
-  }
-  std::string b = TOUPPER(basename_of(path));
-  if (b.size() > 4 && b.starts_with("AREA") && b[4] >= '1' && b[4] <= '3') r.area = b[4] - '0';
-  if (b == "CONFIG.BBS") r.role = "CONFIG";
-  else if (b.starts_with("FILE") && b.ends_with(".DEF")) r.role = "DEF";
-  else if (b == "REPORT.TXT") r.role = "REPORT";
-  else if (b.ends_with(".TXT")) r.role = "AREAREPORT";
-  else if (b.ends_with(".DIR")) r.role = "DIR";
-  else if (b.ends_with(".DLS")) r.role = "DLS";
-  else if (b.ends_with(".$$$")) r.role = "SUCC";
-  return r;
-}
-
-bool is_terminal(HostOp op) {
-  return op == HostOp::kOpenRead || op == HostOp::kOpenWrite || op == HostOp::kRename;
-}
+bool is_lookup_kind(HostOp op) { return op == HostOp::kStat || op == HostOp::kListDir; }
 
 // The P6 mapping of the host errors this test injects.
 int p6(int err) {
@@ -146,11 +161,10 @@ AreaFacts FaultBoard::facts() const {
 }
 
 std::string FaultBoard::dls_path(int area) const {
-  switch (area) {
-    case 1: return root() + "/areas/one/AREA1.DLS";
-    case 2: return root() + "/areas/two/area2.dls";
-    default: return root() + "/areas/three/AREA3.DLS";
+  for (const BoardPath& b : kBoardPaths) {
+    if (b.role == Role::kHistory && b.area == area) return root() + "/" + b.rel;
   }
+  return std::string();
 }
 
 std::string FaultBoard::old_dls(int area) const {
@@ -185,132 +199,183 @@ std::vector<std::pair<std::string, std::string>> FaultBoard::env() const {
   return {{"ZORVANE_DRIVE_C", root()}, {"ZORVANE_PRINTER", printer()}};
 }
 
-// --- Classification
+// --- Roles
 
-std::vector<OpRole> classify(const std::vector<LoggedOp>& trace, const std::string& printer,
-                             const std::string& def_dir) {
-  const size_t n = trace.size();
+const char* role_name(Role role) {
+  switch (role) {
+    case Role::kNone: return "none";
+    case Role::kRoot: return "root";
+    case Role::kConfig: return "config";
+    case Role::kDefFolder: return "def-folder";
+    case Role::kDefFile: return "def-file";
+    case Role::kAreasFolder: return "areas-folder";
+    case Role::kAreaFolder: return "area-folder";
+    case Role::kDirFile: return "dir";
+    case Role::kHistory: return "history";
+    case Role::kSuccessor: return "successor";
+    case Role::kReportFile: return "report-file";
+    case Role::kAreaReport: return "area-report";
+    case Role::kPrinter: return "printer";
+    case Role::kScreen: return "screen";
+    case Role::kToday: return "today";
+  }
+  return "?";
+}
+
+const char* step_name(Step step) {
+  switch (step) {
+    case Step::kUnknown: return "unknown";
+    case Step::kOpen: return "open";
+    case Step::kOpenCheck: return "open-check";
+    case Step::kRead: return "read";
+    case Step::kReadAtEnd: return "read-at-end";
+    case Step::kWrite: return "write";
+    case Step::kLastWrite: return "last-write";
+    case Step::kSeek: return "seek";
+    case Step::kFstat: return "fstat";
+    case Step::kDate: return "date";
+    case Step::kFsync: return "fsync";
+    case Step::kClose: return "close";
+    case Step::kRename: return "rename";
+    case Step::kUnlink: return "unlink";
+    case Step::kExists: return "exists";
+    case Step::kSearch: return "search";
+  }
+  return "?";
+}
+
+PathRole FaultBoard::role_of(const std::string& path) const {
+  if (path == "lp") return {Role::kPrinter, 0};  // the printer pipe, as the log names it
+  const std::string top = root() + "/";
+  std::string rel;
+  if (path == root() || path == "." || path.empty()) {
+    rel = "";
+  } else if (path.starts_with(top)) {
+    rel = path.substr(top.size());
+  } else if (path.starts_with("./")) {
+    rel = path.substr(2);
+  } else if (!path.starts_with("/")) {
+    rel = path;
+  } else {
+    return {};
+  }
+  for (const BoardPath& b : kBoardPaths) {
+    if (same_ignoring_case(rel, b.rel)) return {b.role, b.area};
+  }
+  return {};
+}
+
+std::vector<OpRole> FaultBoard::classify(const std::vector<LoggedOp>& log) const {
+  const size_t n = log.size();
   std::vector<OpRole> roles(n);
-  std::vector<bool> resolving(n, false);  // a lookup on behalf of a later operation
-  std::string search_dir;                 // the directory of the search in progress
+  auto at = [&](size_t i, Step step) {
+    PathRole p = role_of(log[i].path);
+    return OpRole{p.role, p.area, step, false};
+  };
+
+  // The searches for definition files: each listing, and the stats of its
+  // entries right after it.
+  const std::vector<std::string> searched = search_folders();
+  std::vector<bool> search(n, false);
   for (size_t i = 0; i < n; ++i) {
-    const LoggedOp& t = trace[i];
-    OpRole& r = roles[i];
-    switch (t.op) {
-      case HostOp::kStdoutWrite: r.role = "SCREEN"; r.phase = "write"; break;
-      case HostOp::kSpawn: case HostOp::kWait: r.role = "PRINTER"; r.phase = "open"; break;
-      case HostOp::kClock:
-        if (t.path == "today") {
-          r.role = "TODAY";
-        } else {
-          r = i > 0 ? roles[i - 1] : OpRole();
-          r.phase = "date";
-        }
-        break;
-      case HostOp::kListDir: {
-        // A lookup lists a directory after a name in it was not found as
-        // given (in the lookups just before); a search lists it outright.
-        size_t missed = n;
-        for (size_t j = i; j-- > 0;) {
-          const LoggedOp& b = trace[j];
-          if (b.op != HostOp::kStat && b.op != HostOp::kListDir) break;
-          if (b.op == HostOp::kStat && b.result == ENOENT && parent_of(b.path) == t.path) {
-            missed = j;
-            break;
-          }
-        }
-        if (missed < n) {
-          r = name_role(trace[missed].path, printer);
-          resolving[i] = true;
-        } else {
-          r.role = "SEARCH";
-          r.phase = "list";
-          r.area = t.path == def_dir ? -1 : 0;  // -1: the search that finds the definition file
-          search_dir = t.path;
-        }
-        break;
-      }
-      case HostOp::kStat:
-        if (!search_dir.empty() && parent_of(t.path) == search_dir) {
-          r.role = "SEARCH";
-          r.phase = "attr";
-          r.area = name_role(t.path, printer).role == "DEF" ? -1 : 0;
-        } else {
-          r = name_role(t.path, printer);
-          resolving[i] = true;
-        }
-        break;
-      default:
-        r = name_role(t.path, printer);
-        break;
-    }
-    if (t.op != HostOp::kStat && t.op != HostOp::kListDir) search_dir.clear();
-    if (t.op == HostOp::kStat && roles[i].role != "SEARCH") search_dir.clear();
-    if (!resolving[i] && r.phase.empty()) {
-      switch (t.op) {
-        case HostOp::kOpenRead: case HostOp::kOpenWrite: r.phase = "open"; break;
-        case HostOp::kRead: r.phase = t.got == 0 ? "eofread" : "read"; break;
-        case HostOp::kWrite: r.phase = "write"; break;
-        case HostOp::kSeek: r.phase = "seek"; break;
-        case HostOp::kFstat:
-          if (i > 0 && trace[i - 1].op == HostOp::kOpenRead && trace[i - 1].fd == t.fd) {
-            r.phase = "check";  // an open refuses a directory
-          } else if (r.role == "DLS" && !(i + 1 < n && trace[i + 1].op == HostOp::kClock)) {
-            r.phase = "size";  // the history file's size, for its index
-          } else {
-            r.phase = "fstat";
-          }
-          break;
-        case HostOp::kFsync: r.phase = "fsync"; break;
-        case HostOp::kClose: r.phase = "close"; break;
-        case HostOp::kRename: r.phase = "rename"; break;
-        case HostOp::kUnlink: r.phase = "unlink"; break;
-        default: r.phase = "other"; break;
-      }
+    if (log[i].op != HostOp::kListDir) continue;
+    if (std::find(searched.begin(), searched.end(), log[i].path) == searched.end()) continue;
+    search[i] = true;
+    roles[i] = at(i, Step::kSearch);
+    for (size_t j = i + 1; j < n && log[j].op == HostOp::kStat && parent_of(log[j].path) == log[i].path; ++j) {
+      search[j] = true;
+      roles[j] = roles[i];
     }
   }
-  // Lookups take the role of what they serve: a lookup of a directory serves
-  // the next file or search; a lookup of a file serves its own open, or the
-  // rename that follows it.
-  for (size_t i = n; i-- > 0;) {
-    if (!resolving[i]) continue;
-    size_t term = i + 1;
-    while (term < n && !is_terminal(trace[term].op) && roles[term].role != "SEARCH") ++term;
-    if (roles[i].role.empty()) {
-      size_t j = i + 1;
-      while (j < n && roles[j].role.empty()) ++j;
-      if (j < n) {
-        roles[i] = roles[j];
-        if (resolving[j] || roles[j].role == "SEARCH") continue;
-        roles[i].phase = "resolve";
+
+  // Every other operation but the lookups: by the file it touches.
+  for (size_t i = 0; i < n; ++i) {
+    const LoggedOp& t = log[i];
+    if (search[i] || is_lookup_kind(t.op)) continue;
+    switch (t.op) {
+      case HostOp::kOpenRead: case HostOp::kOpenWrite: roles[i] = at(i, Step::kOpen); break;
+      case HostOp::kRead: roles[i] = at(i, t.got == 0 ? Step::kReadAtEnd : Step::kRead); break;
+      case HostOp::kWrite: roles[i] = at(i, Step::kWrite); break;
+      case HostOp::kSeek: roles[i] = at(i, Step::kSeek); break;
+      case HostOp::kFstat: {
+        bool check = i > 0 && log[i - 1].op == HostOp::kOpenRead && log[i - 1].fd == t.fd;
+        bool date = i + 1 < n && log[i + 1].op == HostOp::kClock && log[i + 1].path == "local_date";
+        roles[i] = at(i, check ? Step::kOpenCheck : date ? Step::kDate : Step::kFstat);
+        break;
       }
-      continue;
-    }
-    if (term < n && trace[term].op == HostOp::kRename) {
-      // Before the rename looks up its own names (the successor first), a
-      // lookup of the history file is the check whether one is there.
-      bool before_own = false;
-      for (size_t j = i + 1; j < term && !before_own; ++j) {
-        before_own = trace[j].op == HostOp::kStat && name_role(trace[j].path, printer).role == "SUCC";
-      }
-      if (before_own && roles[i].role == "DLS") {
-        roles[i].phase = "exists";
-      } else {
-        roles[i] = roles[term];
-      }
-    } else {
-      roles[i].phase = "resolve";
+      case HostOp::kFsync: roles[i] = at(i, Step::kFsync); break;
+      case HostOp::kClose: roles[i] = at(i, Step::kClose); break;
+      case HostOp::kRename: roles[i] = at(i, Step::kRename); break;
+      case HostOp::kUnlink: roles[i] = at(i, Step::kUnlink); break;
+      case HostOp::kStdoutWrite: roles[i] = {Role::kScreen, 0, Step::kWrite, false}; break;
+      case HostOp::kSpawn: roles[i] = {Role::kPrinter, 0, Step::kOpen, false}; break;
+      case HostOp::kWait: roles[i] = {Role::kPrinter, 0, Step::kClose, false}; break;
+      case HostOp::kClock:
+        if (t.path == "today") {
+          roles[i] = {Role::kToday, 0, Step::kDate, false};
+        } else if (i > 0) {
+          roles[i] = roles[i - 1];  // the date of the file whose fstat came just before
+          roles[i].step = Step::kDate;
+        }
+        break;
+      case HostOp::kStat: case HostOp::kListDir: break;
     }
   }
   // The printer's last write is the form feed of the closing steps.
   for (size_t i = n; i-- > 0;) {
-    if (roles[i].role == "PRINTER" && trace[i].op == HostOp::kWrite) {
-      roles[i].phase = "last";
+    if (roles[i].role == Role::kPrinter && log[i].op == HostOp::kWrite) {
+      roles[i].step = Step::kLastWrite;
       break;
     }
   }
+
+  // The lookups: each run of them ends at the operation it serves, and holds
+  // that operation's own lookups from the first stat of its file on (a
+  // rename's: of its old name, then its new one). The lookups before those
+  // looked up a name that was not found, so it got no operation of its own:
+  // they have the role of the file their first stat names (the resolver
+  // starts each name with a stat of the whole), looked up for an open when
+  // an open follows, or, before a rename, for the check whether it exists.
+  for (size_t i = 0; i < n;) {
+    if (search[i] || !is_lookup_kind(log[i].op)) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < n && !search[end] && is_lookup_kind(log[end].op)) ++end;
+    OpRole served;
+    if (end < n) {
+      HostOp op = log[end].op;
+      if (search[end] || op == HostOp::kOpenRead || op == HostOp::kOpenWrite || op == HostOp::kRename ||
+          op == HostOp::kUnlink) {
+        served = roles[end];
+      }
+    }
+    served.lookup = true;
+    size_t own = i;
+    auto own_file = [&](size_t j) {
+      PathRole p = role_of(log[j].path);
+      return log[j].op == HostOp::kStat && p.role == served.role && p.area == served.area;
+    };
+    while (own < end && !own_file(own)) ++own;
+    OpRole missed;  // the name not found, when there is one
+    missed.lookup = true;
+    if (own > i && log[i].op == HostOp::kStat) {
+      PathRole p = role_of(log[i].path);
+      missed.role = p.role;
+      missed.area = p.area;
+      missed.step = served.step == Step::kRename ? Step::kExists
+                    : served.step == Step::kOpen  ? Step::kOpen
+                                                  : Step::kUnknown;
+    }
+    for (size_t j = i; j < own; ++j) roles[j] = missed;
+    for (size_t j = own; j < end; ++j) roles[j] = served;
+    i = end;
+  }
   return roles;
 }
+
+// --- Expected outcomes
 
 Expected expected_outcome(const OpRole& r, HostOp op, int err, const AreaFacts& facts) {
   Expected e;
@@ -318,67 +383,94 @@ Expected expected_outcome(const OpRole& r, HostOp op, int err, const AreaFacts& 
   const Expected unchanged;  // the run goes on as if nothing had failed
   if (op == HostOp::kRead && err == 0) return unchanged;  // a short read is read again
   const int d = p6(err);
-  const std::string& p = r.phase;
-  bool opening = p == "resolve" || p == "open" || p == "check";
-  if (r.role == "CONFIG") {
-    if (opening) e = early("Error - Can't find config file  --> CONFIG.BBS");
-    else if (p == "fstat") e = fatal(Site::kConfigSize, d);
-    else if (p == "read" || p == "eofread") e = fatal(Site::kConfigRead, d);
-    else if (p == "close") e = fatal(Site::kConfigClose, d);
-  } else if (r.role == "REPORT") {
-    if (opening) e = early("Error - Can't open output file --> REPORT.TXT");
-    else if (p == "write") e = fatal(Site::kFileWrite, d);
-    else if (p == "close") e = fatal(Site::kReportFileClose, d);
-  } else if (r.role == "AREAREPORT") {
-    if (opening) e = fatal(Site::kReportCreate, d);
-    else if (p == "write") e = fatal(Site::kFileWrite, d);
-    else if (p == "close") e = fatal(Site::kReportFinish, d);
-  } else if (r.role == "PRINTER") {
-    e = fatal(p == "last" || p == "close" ? Site::kPrinterFinish : Site::kPrinterWrite, 160);
-  } else if (r.role == "SCREEN") {
-    e = fatal(Site::kScreenWrite, d);
-  } else if (r.role == "TODAY") {
-    e = fatal(Site::kReportDate, d);
-  } else if (r.role == "SEARCH") {
-    // A directory search that fails finds nothing; without the definition
-    // file no area is scanned.
-    e = silent(r.area == -1 ? std::vector<int>{1, 2, 3} : std::vector<int>{});
-  } else if (r.role == "DEF") {
-    if (opening) e = fatal(Site::kDefOpen, d);
-    else if (p == "read" || p == "eofread") e = fatal(Site::kDefRead, d);
-    else if (p == "close") e = fatal(Site::kDefClose, d);
-  } else if (r.role == "DIR") {
-    if (opening) e = silent({r.area});
-    else if (p == "read" || p == "eofread") {
-      // One host read serves many records: the header's, an entry's or the end test's.
-      e = fatal(Site::kDirHeaderRead, d);
-      e.sites.push_back(static_cast<uint32_t>(Site::kDirEntryRead));
-      e.sites.push_back(static_cast<uint32_t>(Site::kDirEndTest));
-    }
-    else if (p == "close") e = fatal(Site::kDirClose, d);
-  } else if (r.role == "DLS") {
-    // A history file that cannot be opened is no history; one that is there
-    // all the same is kept, and the rename onto it fails (error 5).
-    if (opening) e = facts.dls_exists[r.area] ? fatal(Site::kHistoryReplace, 5) : silent({});
-    // The check for a history file that could not be opened: when it cannot
-    // tell, there is none to keep, and the successor takes the name.
-    else if (p == "exists") e = silent({});
-    // The read that finds the end: only a lookup that matches no record gets there.
-    else if (p == "eofread") e = facts.lookup_reaches_end[r.area] ? fatal(Site::kHistoryRead, d) : unchanged;
-    else if (p == "fstat" || p == "date") e = fatal(Site::kHistoryDate, d);
-    else if (p == "size") e = fatal(Site::kHistorySize, d);
-    else if (p == "seek") e = fatal(Site::kHistoryRewind, d);
-    else if (p == "read") e = fatal(Site::kHistoryRead, d);
-    else if (p == "close") e = fatal(Site::kHistoryClose, d);
-  } else if (r.role == "SUCC") {
-    if (opening) e = fatal(Site::kSuccessorCreate, d);
-    else if (p == "write") {
-      // The successor is written in blocks: a record's write, or the flush before the rename.
-      e = fatal(Site::kSuccessorWrite, d);
-      e.sites.push_back(static_cast<uint32_t>(Site::kSuccessorFlush));
-    } else if (p == "fsync") e = fatal(Site::kSuccessorFlush, d);
-    else if (p == "close") e = fatal(Site::kSuccessorClose, d);
-    else if (p == "rename") e = fatal(Site::kHistoryReplace, d);
+  const Step s = r.step;
+  const bool opening = s == Step::kOpen || s == Step::kOpenCheck;
+  const bool reading = s == Step::kRead || s == Step::kReadAtEnd;
+  switch (r.role) {
+    case Role::kConfig:
+      if (opening) e = early("Error - Can't find config file  --> CONFIG.BBS");
+      else if (s == Step::kFstat) e = fatal(Site::kConfigSize, d);
+      else if (reading) e = fatal(Site::kConfigRead, d);
+      else if (s == Step::kClose) e = fatal(Site::kConfigClose, d);
+      break;
+    case Role::kReportFile:
+      if (opening) e = early("Error - Can't open output file --> REPORT.TXT");
+      else if (s == Step::kWrite) e = fatal(Site::kFileWrite, d);
+      else if (s == Step::kClose) e = fatal(Site::kReportFileClose, d);
+      break;
+    case Role::kAreaReport:
+      if (opening) e = fatal(Site::kReportCreate, d);
+      else if (s == Step::kWrite) e = fatal(Site::kFileWrite, d);
+      else if (s == Step::kClose) e = fatal(Site::kReportFinish, d);
+      break;
+    case Role::kPrinter:
+      // Any failure of the printer is a device error: at its last steps, or at a line.
+      e = fatal(s == Step::kLastWrite || s == Step::kClose ? Site::kPrinterFinish : Site::kPrinterWrite, 160);
+      break;
+    case Role::kScreen:
+      e = fatal(Site::kScreenWrite, d);
+      break;
+    case Role::kToday:
+      e = fatal(Site::kReportDate, d);
+      break;
+    case Role::kDefFolder:
+      // A directory search that fails finds nothing: without the definition
+      // file no area is scanned.
+      if (s == Step::kSearch) e = silent({1, 2, 3});
+      break;
+    case Role::kRoot:
+      // The current directory holds no definition file: a search of it that fails changes nothing.
+      if (s == Step::kSearch) e = silent({});
+      break;
+    case Role::kDefFile:
+      if (opening) e = fatal(Site::kDefOpen, d);
+      else if (reading) e = fatal(Site::kDefRead, d);
+      else if (s == Step::kClose) e = fatal(Site::kDefClose, d);
+      break;
+    case Role::kDirFile:
+      if (opening) {
+        e = silent({r.area});  // an area whose directory file cannot be opened is passed over
+      } else if (reading) {
+        // One host read serves many records: the header's, an entry's or the end test's.
+        e = fatal(Site::kDirHeaderRead, d);
+        e.sites.push_back(static_cast<uint32_t>(Site::kDirEntryRead));
+        e.sites.push_back(static_cast<uint32_t>(Site::kDirEndTest));
+      } else if (s == Step::kClose) {
+        e = fatal(Site::kDirClose, d);
+      }
+      break;
+    case Role::kHistory:
+      // A history file that cannot be opened is no history; one that is there
+      // all the same is kept, and the rename onto it fails (error 5).
+      if (opening) e = facts.dls_exists[r.area] ? fatal(Site::kHistoryReplace, 5) : silent({});
+      // The check for a history file that could not be opened: when it cannot
+      // tell, there is none to keep, and the successor takes the name.
+      else if (s == Step::kExists) e = silent({});
+      // The read that finds the end: only a lookup that matches no record gets there.
+      else if (s == Step::kReadAtEnd) e = facts.lookup_reaches_end[r.area] ? fatal(Site::kHistoryRead, d) : unchanged;
+      else if (s == Step::kDate) e = fatal(Site::kHistoryDate, d);
+      else if (s == Step::kFstat) e = fatal(Site::kHistorySize, d);  // the size, for the index
+      else if (s == Step::kSeek) e = fatal(Site::kHistoryRewind, d);
+      else if (s == Step::kRead) e = fatal(Site::kHistoryRead, d);
+      else if (s == Step::kClose) e = fatal(Site::kHistoryClose, d);
+      break;
+    case Role::kSuccessor:
+      if (opening) {
+        e = fatal(Site::kSuccessorCreate, d);
+      } else if (s == Step::kWrite) {
+        // The successor is written in blocks: a record's write, or the flush before the rename.
+        e = fatal(Site::kSuccessorWrite, d);
+        e.sites.push_back(static_cast<uint32_t>(Site::kSuccessorFlush));
+      } else if (s == Step::kFsync) {
+        e = fatal(Site::kSuccessorFlush, d);
+      } else if (s == Step::kClose) {
+        e = fatal(Site::kSuccessorClose, d);
+      } else if (s == Step::kRename) {
+        e = fatal(Site::kHistoryReplace, d);
+      }
+      break;
+    case Role::kNone: case Role::kAreasFolder: case Role::kAreaFolder:
+      break;  // no operation is done for these alone
   }
   return e;
 }

@@ -1,7 +1,8 @@
 // A small board for fault injection and crash tests: three areas (two with
 // old history files, one without), one definition file, host names in mixed
-// case, on the real disk or in a FakeHost. Also the classification of each
-// operation of a run's FaultHost log by the file it serves.
+// case, on the real disk or in a FakeHost. The board names the role of each
+// of its paths, and gives each operation of a run's FaultHost log the role
+// of the file it serves, for the table of expected outcomes.
 #ifndef ZORVANE_TESTS_SUPPORT_FAULT_BOARD_H_
 #define ZORVANE_TESTS_SUPPORT_FAULT_BOARD_H_
 
@@ -22,6 +23,59 @@ struct AreaFacts {
   // Some active entry matches no record of the history file, so the
   // literal lookup reads on to its end.
   bool lookup_reaches_end[4] = {false, false, false, false};
+};
+
+// What a path of the board is for.
+enum class Role {
+  kNone,         // nothing of the board
+  kRoot,         // the root: drive C: and the run's current directory
+  kConfig,       // CONFIG.BBS
+  kDefFolder,    // Sys, the configuration's program path
+  kDefFile,      // Sys/FILE1.DEF
+  kAreasFolder,  // areas, which holds the area folders
+  kAreaFolder,   // an area's folder
+  kDirFile,      // an area's NAME.DIR
+  kHistory,      // an area's NAME.DLS
+  kSuccessor,    // an area's NAME.$$$
+  kReportFile,   // REPORT.TXT, the one report file of -f=
+  kAreaReport,   // AREAn.TXT, and Global.TXT (area 0): the report files of -e=
+  kPrinter,      // printer.out (ZORVANE_PRINTER), or the pipe to lp
+  kScreen,       // standard output
+  kToday,        // the clock's today: the date in the reports' titles
+};
+const char* role_name(Role role);
+
+struct PathRole {
+  Role role = Role::kNone;
+  int area = 0;  // 1 to 3 for an area's folder and files and its report file
+};
+
+// What an operation does to the file of its role.
+enum class Step {
+  kUnknown,    // a lookup that serves no operation
+  kOpen,       // an open (the start of the printer pipe), or a lookup serving one
+  kOpenCheck,  // the fstat right after an open_read: the open refusing a directory
+  kRead,       // a read that delivers bytes
+  kReadAtEnd,  // a read that delivers none: the one that finds the end
+  kWrite,
+  kLastWrite,  // the printer's last write: the form feed of the run's end
+  kSeek,
+  kFstat,      // an fstat that is neither the open's check nor the date's: the size
+  kDate,       // the fstat whose time the next operation, local_date, turns into a date; and that call
+  kFsync,
+  kClose,      // a close (the wait for the printer pipe)
+  kRename,     // a rename, or a lookup serving one
+  kUnlink,     // an unlink, or a lookup serving one
+  kExists,     // a lookup of the check whether the history file is there (see classify)
+  kSearch,     // the directory search for definition files (see classify)
+};
+const char* step_name(Step step);
+
+struct OpRole {
+  Role role = Role::kNone;
+  int area = 0;
+  Step step = Step::kUnknown;
+  bool lookup = false;  // a stat or list_dir done while resolving a name
 };
 
 // The board's files, written anew by reset().
@@ -48,6 +102,33 @@ class FaultBoard {
   Host& host() { return fake_ != nullptr ? static_cast<Host&>(*fake_) : real_host(); }
   std::vector<std::pair<std::string, std::string>> env() const;
 
+  // The role of a host path as the program names it: absolute or relative
+  // to the root, in any letter case (a DOS name finds its file in any case).
+  PathRole role_of(const std::string& path) const;
+
+  // The role of every operation of a run's log:
+  //  - an open, read, write, seek, fstat, fsync, close, rename or unlink has
+  //    the role of the file it touches;
+  //  - a lookup (a stat or list_dir while resolving a name) has the role and
+  //    step of the operation it serves: the next open, rename, unlink or
+  //    search listing in the log;
+  // with the exceptions the program has:
+  //  - the directory search for definition files: a listing of one of
+  //    search_folders(), the lookups before it, and the stats right after it
+  //    of entries of that folder as listed (a lookup names the same file as
+  //    the program spells it, C:\SYS\FILE1.DEF), step kSearch;
+  //  - a name that is not found gets no operation, so its lookups come
+  //    before those of the next operation: they have the role of the file
+  //    they look up. Area 3's history file: looked up for its open (step
+  //    kOpen, before the successor's open), and, since none could be opened,
+  //    for the check whether it exists before the rename (step kExists).
+  std::vector<OpRole> classify(const std::vector<LoggedOp>& log) const;
+
+  // The folders the run searches for definition files, as it lists them:
+  // the configuration's program path, and its empty paths, the current
+  // directory.
+  std::vector<std::string> search_folders() const { return {root() + "/Sys", "."}; }
+
   static constexpr int kAreas = 3;
 
  private:
@@ -68,18 +149,8 @@ struct Expected {
   std::vector<int> skipped;      // kSilent: areas (1 to 3) left out of the run
 };
 
-// The file an operation serves, and how, for every operation of a
-// fault-free trace. `printer` is the printer file's host path.
-struct OpRole {
-  std::string role;   // CONFIG, REPORT, AREAREPORT, PRINTER, SCREEN, TODAY, DEF, SEARCH, DIR, DLS, SUCC
-  std::string phase;  // resolve, open, check, read, eofread, write, seek, fstat, fsync, close, exists, rename, date, last
-  int area = 0;       // 1 to 3 for DIR, DLS, SUCC, AREAREPORT of an area
-};
-std::vector<OpRole> classify(const std::vector<LoggedOp>& trace, const std::string& printer,
-                             const std::string& def_dir);
-
-// The outcome the program must give for operation `role`
-// failing with host error `err` (0: a short read).
+// The outcome the program must give for an operation of kind `op` and role
+// `role` failing with host error `err` (0: a short read).
 Expected expected_outcome(const OpRole& role, HostOp op, int err, const AreaFacts& facts);
 
 }  // namespace zorvane::testkit
