@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -22,56 +23,14 @@ namespace {
 using testkit::ConfigSpec;
 using testkit::FileSpec;
 
-// One report as it reads on the screen with its codes removed.
-struct Report {
-  std::string name;   // between "(" and ")" of the title
-  std::string desc;   // the description line as written, or ""
-  std::vector<std::pair<std::string, int>> rows;  // file name, downloads
-  bool operator==(const Report&) const = default;
-};
+using Rows = std::vector<std::pair<std::string, int>>;
 
-std::ostream& operator<<(std::ostream& os, const Report& r) {
-  os << "{(" << r.name << ") [" << r.desc << "]";
-  for (const auto& [n, d] : r.rows) os << " " << n << ":" << d;
-  return os << "}";
-}
-
-std::string trim(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::vector<std::string> lines_of(const std::string& out) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(out.substr(start, end - start));
-  }
-  return lines;
-}
-
-std::vector<Report> reports(const std::string& out) {
-  const std::string kTitle = " Downloads for TEST BOARD (";
-  std::vector<std::string> lines = lines_of(out);
-  std::vector<Report> found;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    size_t t = lines[i].find(kTitle);
-    if (t == std::string::npos) continue;
-    Report r;
-    size_t from = t + kTitle.size();
-    size_t to = lines[i].rfind(") ");
-    r.name = lines[i].substr(from, to - from);
-    if (i >= 2 && lines[i - 1].empty() && !lines[i - 2].empty()) {
-      r.desc = lines[i - 2];
-    }
-    // Title, empty line, heading, dashes, then the entries.
-    for (size_t k = i + 4; k < lines.size() && !lines[k].empty(); ++k) {
-      r.rows.emplace_back(trim(lines[k].substr(4, 13)), std::stoi(lines[k].substr(23, 4)));
-    }
-    found.push_back(r);
-  }
-  return found;
+// Each report's name, description line and rows, in order.
+using Seen = std::tuple<std::string, std::string, Rows>;
+std::vector<Seen> seen(const std::string& out) {
+  std::vector<Seen> all;
+  for (const testkit::Report& r : testkit::parse_reports(out)) all.emplace_back(r.name, r.desc, r.rows);
+  return all;
 }
 
 // A board: CONFIG.BBS in board/, drive C: in c/.
@@ -104,7 +63,7 @@ std::string desc_line(const std::string& desc) {
 }
 
 std::vector<std::string> global_files(const std::string& out) {
-  std::vector<Report> r = reports(out);
+  std::vector<testkit::Report> r = testkit::parse_reports(out);
   std::vector<std::string> names;
   if (r.empty() || r.back().name != "Global") return {"(no global report)"};
   for (const auto& row : r.back().rows) names.push_back(row.first);
@@ -193,8 +152,8 @@ TEST(DiscoveryE2E, DefinitionLinesGiveNameDescriptionAndDirectory) {
 
   testkit::Result r = b.run({"-d", "-100"});
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  auto one = [](const char* file) { return std::vector<std::pair<std::string, int>>{{file, 1}}; };
-  const std::vector<Report> want = {
+  auto one = [](const char* file) { return Rows{{file, 1}}; };
+  const std::vector<Seen> want = {
       {"TWOFIELD", desc_line("TWOFIELDAREA"), one("TWO.ZIP")},
       {"THREE", desc_line("Three fields"), one("THREE.ZIP")},
       {"FIVE", desc_line("Five fields"), one("FIVE.ZIP")},
@@ -210,7 +169,7 @@ TEST(DiscoveryE2E, DefinitionLinesGiveNameDescriptionAndDirectory) {
        {{"TWO.ZIP", 1}, {"THREE.ZIP", 1}, {"FIVE.ZIP", 1}, {"EIGHT.ZIP", 1}, {"BLANK.ZIP", 1},
         {"NONAME.ZIP", 1}, {"HERE.ZIP", 1}, {"CUT.ZIP", 1}, {"LAST.ZIP", 1}, {"ZED.ZIP", 1}}},
   };
-  EXPECT_EQ(reports(r.out), want) << r.out;
+  EXPECT_EQ(seen(r.out), want) << r.out;
   EXPECT_EQ(r.out.find("No such"), std::string::npos);
 }
 
@@ -253,11 +212,11 @@ TEST(DiscoveryE2E, AreaListedTwiceIsScannedOnceInHistoryMode) {
   // "uploads" is another name, but its .DIR is the same host file: the area
   // is scanned once, so its history is not read again right after the first
   // scan rewrote it (which would count nothing and report an empty area).
-  const std::vector<Report> want = {
+  const std::vector<Seen> want = {
       {"UPLOADS", desc_line("New uploads"), {{"NEW.ZIP", 7}}},
       {"Global", "", {{"NEW.ZIP", 7}}},
   };
-  EXPECT_EQ(reports(r.out), want) << r.out;
+  EXPECT_EQ(seen(r.out), want) << r.out;
 }
 
 // A host that fails one operation on the host file whose name ends in `target`.

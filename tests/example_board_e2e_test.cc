@@ -49,18 +49,17 @@ TEST(ExampleBoard, HistoryRunsOnACopy) {
   EXPECT_EQ(first.exit_code, 0) << first.out;
   // Downloads since the saved counters: TETRIX12.ZIP 412 - 380 = 32, and so
   // on; GRAPHICS has no history yet, so VIEWGIF3.ZIP counts all its 187.
-  const char* const global_rows[] = {
-      "  1 VIEWGIF3.ZIP 133.0K 187  07-19-94  GIF and PCX viewer for SVGA",
-      "  2 FRACTL20.ZIP 244.0K 122  12-01-94  Fractal explorer, 256 colours",
-  };
-  size_t global = first.out.find("(Global)");
-  ASSERT_NE(global, std::string::npos) << first.out;
-  for (const char* row : global_rows) EXPECT_NE(first.out.find(row, global), std::string::npos) << row;
-  for (const char* area : {"(GAMES)", "(UTILS)", "(COMMS)", "(GRAPHICS)", "(PROGRAM)", "(TEXTS)"}) {
-    EXPECT_NE(first.out.find(area), std::string::npos) << area;
-  }
-  // GAMES is listed in both definition files but scanned once.
-  EXPECT_EQ(first.out.find("(GAMES)", first.out.find("(GAMES)") + 1), std::string::npos);
+  std::vector<testkit::Report> reports = testkit::parse_reports(first.out);
+  ASSERT_FALSE(reports.empty()) << first.out;
+  const testkit::Report& global = reports.back();
+  ASSERT_EQ(global.name, "Global") << first.out;
+  ASSERT_GE(global.lines.size(), 2u) << first.out;
+  EXPECT_EQ(global.lines[0], "  1 VIEWGIF3.ZIP 133.0K 187  07-19-94  GIF and PCX viewer for SVGA");
+  EXPECT_EQ(global.lines[1], "  2 FRACTL20.ZIP 244.0K 122  12-01-94  Fractal explorer, 256 colours");
+  // One report per area; GAMES is listed in both definition files but scanned once.
+  std::vector<std::string> names;
+  for (const testkit::Report& r : reports) names.push_back(r.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"GAMES", "UTILS", "COMMS", "GRAPHICS", "PROGRAM", "TEXTS", "Global"}));
 
   // The history files were rewritten in the copy: a second run counts nothing.
   testkit::Result second = testkit::run_binary({"-s"}, dir.path(), env);

@@ -44,12 +44,12 @@ TEST(HistoryE2E, TwoRunsCountTheDownloadsSinceTheFirst) {
 
   testkit::Result first = testkit::run_binary({"-s", "-d"}, dir.path(), env);
   ASSERT_EQ(first.exit_code, 0) << first.out;
-  EXPECT_EQ(testkit::report_rows(first.out, "(UP)"),
+  EXPECT_EQ(testkit::report_rows(first.out, "UP"),
             (Rows{{"GROW.ZIP", 10}, {"REUP.ZIP", 10}, {"STALE.ZIP", 8}, {"DUP.ZIP", 4}, {"DUP.ZIP", 1}}));
-  EXPECT_EQ(testkit::report_rows(first.out, "(EMPTY)"), (Rows{{"E.ZIP", 2}}));
+  EXPECT_EQ(testkit::report_rows(first.out, "EMPTY"), (Rows{{"E.ZIP", 2}}));
   EXPECT_TRUE(has(first.out, "(UP) as of ")) << first.out;
   EXPECT_TRUE(has(first.out, "(EMPTY) from 01-05-00 to ")) << first.out;
-  EXPECT_EQ(testkit::report_rows(first.out, "(Global)"),
+  EXPECT_EQ(testkit::report_rows(first.out, "Global"),
             (Rows{{"GROW.ZIP", 10}, {"REUP.ZIP", 10}, {"STALE.ZIP", 8}, {"DUP.ZIP", 4}, {"E.ZIP", 2},
                   {"DUP.ZIP", 1}}));
   EXPECT_EQ(testkit::read_file(up + "UP.DLS"),
@@ -67,10 +67,10 @@ TEST(HistoryE2E, TwoRunsCountTheDownloadsSinceTheFirst) {
                                                 {"DUP.ZIP", "second", 9}}));
   testkit::Result second = testkit::run_binary({"-s", "-d"}, dir.path(), env);
   ASSERT_EQ(second.exit_code, 0) << second.out;
-  EXPECT_EQ(testkit::report_rows(second.out, "(UP)"), (Rows{{"NEW.ZIP", 7}, {"GROW.ZIP", 5}, {"DUP.ZIP", 5}, {"DUP.ZIP", 2}}));
-  EXPECT_EQ(testkit::report_rows(second.out, "(EMPTY)"), Rows{});
+  EXPECT_EQ(testkit::report_rows(second.out, "UP"), (Rows{{"NEW.ZIP", 7}, {"GROW.ZIP", 5}, {"DUP.ZIP", 5}, {"DUP.ZIP", 2}}));
+  EXPECT_EQ(testkit::report_rows(second.out, "EMPTY"), Rows{});
   EXPECT_TRUE(has(second.out, "(UP) from 11-07-93 to ")) << second.out;
-  EXPECT_EQ(testkit::report_rows(second.out, "(Global)"),
+  EXPECT_EQ(testkit::report_rows(second.out, "Global"),
             (Rows{{"NEW.ZIP", 7}, {"GROW.ZIP", 5}, {"DUP.ZIP", 5}, {"DUP.ZIP", 2}}));
   const std::string saved = dls_bytes({{"GROW.ZIP", 15}, {"REUP.ZIP", 3}, {"DUP.ZIP", 6}, {"NEW.ZIP", 7},
                                        {"DUP.ZIP", 9}});
@@ -82,7 +82,7 @@ TEST(HistoryE2E, TwoRunsCountTheDownloadsSinceTheFirst) {
   testkit::set_mtime(up + "UP.DLS", 1993, 11, 7);
   testkit::Result all_time = testkit::run_binary({"-d"}, dir.path(), env);
   ASSERT_EQ(all_time.exit_code, 0) << all_time.out;
-  EXPECT_EQ(testkit::report_rows(all_time.out, "(UP)"),
+  EXPECT_EQ(testkit::report_rows(all_time.out, "UP"),
             (Rows{{"GROW.ZIP", 15}, {"DUP.ZIP", 9}, {"NEW.ZIP", 7}, {"DUP.ZIP", 6}, {"REUP.ZIP", 3}}));
   EXPECT_TRUE(has(all_time.out, "(UP) as of ")) << all_time.out;
   EXPECT_EQ(testkit::read_file(up + "UP.DLS"), saved);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/board.h"
@@ -14,6 +15,7 @@ namespace {
 using testkit::crlf_lines;
 using testkit::Result;
 using testkit::run_binary;
+using Rows = std::vector<std::pair<std::string, int>>;
 
 // CONFIG.BBS with empty paths (the current directory is searched), one
 // definition file, and the areas ALPHA, BETA and GAMMA under areas/.
@@ -33,15 +35,6 @@ void write_board(const testkit::TempDir& dir) {
 }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The line of `text` that holds `part` (without its line end), or "".
-std::string line_with(const std::string& text, const std::string& part) {
-  size_t at = text.find(part);
-  if (at == std::string::npos) return "";
-  size_t begin = text.rfind('\n', at);
-  begin = begin == std::string::npos ? 0 : begin + 1;
-  return text.substr(begin, text.find('\r', at) - begin);
-}
 
 TEST(OptionsE2E, InvalidParameterShowsUsageOnScreenOnly) {
   testkit::TempDir dir;
@@ -240,7 +233,9 @@ TEST(OptionsE2E, HistoryModeTwiceInARow) {
   // First history run: no history yet, every counter counts whole.
   Result r = run_binary({"-s"}, dir.path());
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(has(line_with(r.out, "GAMMA1.ZIP"), "K   9  ")) << r.out;
+  EXPECT_EQ(testkit::report_rows(r.out, "Global"),
+            (Rows{{"GAMMA1.ZIP", 9}, {"BETA1.ZIP", 7}, {"ALPHA1.ZIP", 5}, {"ALPHA2.ZIP", 3}}))
+      << r.out;
   EXPECT_TRUE(testkit::file_exists(dir.at("areas/alpha/ALPHA.DLS")));
   EXPECT_TRUE(testkit::file_exists(dir.at("areas/gamma/GAMMA.DLS")));
 
@@ -257,13 +252,15 @@ TEST(OptionsE2E, HistoryModeTwiceInARow) {
                                           {.name = "ALPHA2.ZIP", .desc = "Second alpha", .times = 3}}));
   r = run_binary({"-s"}, dir.path());
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_TRUE(has(line_with(r.out, "ALPHA1.ZIP"), "K   2  ")) << r.out;
-  EXPECT_FALSE(has(r.out, "ALPHA2.ZIP")) << r.out;
+  EXPECT_EQ(testkit::report_rows(r.out, "Global"), (Rows{{"ALPHA1.ZIP", 2}})) << r.out;
 
   // An all-time run in between leaves the history alone.
   std::string saved = testkit::read_file(dir.at("areas/alpha/ALPHA.DLS"));
   r = run_binary({}, dir.path());
-  EXPECT_TRUE(has(line_with(r.out, "ALPHA1.ZIP"), "K   7  ")) << r.out;
+  // ALPHA1.ZIP and BETA1.ZIP tie at 7: the one scanned first ranks first.
+  EXPECT_EQ(testkit::report_rows(r.out, "Global"),
+            (Rows{{"GAMMA1.ZIP", 9}, {"ALPHA1.ZIP", 7}, {"BETA1.ZIP", 7}, {"ALPHA2.ZIP", 3}}))
+      << r.out;
   EXPECT_EQ(testkit::read_file(dir.at("areas/alpha/ALPHA.DLS")), saved);
 
   // -s -n reports nothing but still takes in the new downloads of BETA1.

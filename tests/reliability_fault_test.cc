@@ -146,7 +146,7 @@ class Reliability : public testing::TestWithParam<bool> {
       // down gives 0 (and is not listed), a file without history its full counter.
       std::vector<std::pair<std::string, int>> want = {
           {"ONE.ARC", 60}, {"ALPHA.ZIP", 30}, {"GAMMA.ZIP", 12}, {"NEW.ZIP", 8}, {"NEWER.ZIP", 1}};
-      EXPECT_EQ(testkit::report_rows(report, "(Global)"), want);
+      EXPECT_EQ(testkit::report_rows(report, "Global"), want);
     } else {
       ADD_FAILURE() << "no global report";
     }

@@ -44,16 +44,9 @@ REPORT_TYPE example_table() {
 
 // Splits CR LF lines; fails on a bare LF or a missing final CR LF.
 std::vector<std::string> lines_of(const std::string& out) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < out.size()) {
-    size_t end = out.find("\r\n", at);
-    EXPECT_NE(end, std::string::npos) << "unterminated line in:\n" << out;
-    if (end == std::string::npos) break;
-    lines.push_back(out.substr(at, end - at));
-    EXPECT_EQ(lines.back().find('\n'), std::string::npos);
-    at = end + 2;
-  }
+  bool well_formed = false;
+  std::vector<std::string> lines = testkit::crlf_split(out, &well_formed);
+  EXPECT_TRUE(well_formed) << "a line without its CR LF in:\n" << out;
   return lines;
 }
 
@@ -81,10 +74,11 @@ class ReportLayout : public ::testing::Test {
     OUTPUT_REPORT(RUN, r, name, last, desc);
     return fh.captured.substr(from);
   }
-  // The visible entry lines of a global report (codes removed).
+  // The entry lines of a global report (codes removed).
   std::vector<std::string> global_entries(const REPORT_TYPE& r) {
-    std::vector<std::string> lines = lines_of(report(r, "Global", "", ""));
-    return std::vector<std::string>(lines.begin() + 5, lines.end());
+    std::vector<testkit::Report> reports = testkit::parse_reports(report(r, "Global", "", ""));
+    EXPECT_EQ(reports.size(), 1u);
+    return reports.empty() ? std::vector<std::string>() : reports[0].lines;
   }
 
   testkit::TempDir dir;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -229,22 +230,88 @@ long nth_op(const std::vector<LoggedOp>& log, HostOp op, int n) {
   return 0;
 }
 
-std::vector<std::pair<std::string, int>> report_rows(const std::string& out, const std::string& title) {
-  std::vector<std::pair<std::string, int>> rows;
-  size_t at = out.find(title + " ");
-  if (at == std::string::npos) return rows;
-  std::istringstream in(out.substr(at));
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find("Top ") != std::string::npos && line.find(" Downloads for ") != std::string::npos) break;
-    if (line.size() < 27 || line[22] != 'K' || line[2] < '0' || line[2] > '9') continue;
-    std::string name = line.substr(4, 13);
-    name.erase(name.find_last_not_of(' ') + 1);
-    rows.emplace_back(name, std::stoi(line.substr(23, 4)));
+namespace {
+
+// An entry line: "  1 NAME         SIZEK DLS  MM-DD-YY  DESCRIPTION", the
+// rank in three columns, the name padded to column 17, then the size in
+// kilobytes and the downloads, each right-aligned (wider values push the
+// rest of the line on).
+bool parse_entry(const std::string& line, std::pair<std::string, int>* row) {
+  if (line.size() < 24 || line[3] != ' ' || line[2] < '0' || line[2] > '9') return false;
+  size_t k = line.find('K', 17);
+  if (k == std::string::npos) return false;
+  size_t digits = line.find_first_not_of(' ', k + 1);
+  if (digits == std::string::npos || line[digits] < '0' || line[digits] > '9') return false;
+  std::string name = line.substr(4, 13);
+  name.erase(name.find_last_not_of(' ') + 1);
+  *row = {name, std::stoi(line.substr(digits))};
+  return true;
+}
+
+// The report name of a title line ("... Downloads for BOARD (NAME) as of
+// DATE" or "... (NAME) from DATE to DATE"), or false when it is none.
+bool parse_title(const std::string& line, std::string* name) {
+  if (line.find("Top ") == std::string::npos || line.find(" Downloads for ") == std::string::npos) return false;
+  size_t end = line.rfind(") as of ");
+  if (end == std::string::npos) end = line.rfind(") from ");
+  if (end == std::string::npos) return false;
+  size_t start = line.rfind(" (", end);
+  if (start == std::string::npos) return false;
+  *name = line.substr(start + 2, end - start - 2);
+  return true;
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& os, const Report& r) {
+  os << "{(" << r.name << ") [" << r.desc << "]";
+  for (const auto& [n, d] : r.rows) os << " " << n << ":" << d;
+  return os << "}";
+}
+
+std::vector<Report> parse_reports(const std::string& out) {
+  std::vector<std::string> lines = crlf_split(out);
+  std::vector<Report> found;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    Report r;
+    if (!parse_title(lines[i], &r.name)) continue;
+    // Above the title: an empty line, the description, an empty line.
+    if (i >= 2 && lines[i - 1].empty() && !lines[i - 2].empty()) r.desc = lines[i - 2];
+    // Below it: an empty line, the heading, the dashes, then the entries.
+    for (size_t k = i + 4; k < lines.size(); ++k) {
+      std::pair<std::string, int> row;
+      if (!parse_entry(lines[k], &row)) break;
+      r.rows.push_back(row);
+      r.lines.push_back(lines[k]);
+    }
+    found.push_back(r);
   }
-  return rows;
+  return found;
+}
+
+std::vector<std::pair<std::string, int>> report_rows(const std::string& out, const std::string& name) {
+  for (const Report& r : parse_reports(out)) {
+    if (r.name == name) return r.rows;
+  }
+  return {};
+}
+
+std::vector<std::string> crlf_split(const std::string& out, bool* well_formed) {
+  std::vector<std::string> lines;
+  bool ok = true;
+  size_t at = 0;
+  while (at < out.size()) {
+    size_t end = out.find("\r\n", at);
+    if (end == std::string::npos) {
+      ok = false;
+      end = out.size();
+    }
+    lines.push_back(out.substr(at, end - at));
+    if (lines.back().find('\n') != std::string::npos) ok = false;
+    at = end + 2;
+  }
+  if (well_formed != nullptr) *well_formed = ok;
+  return lines;
 }
 
 std::string crlf_lines(const std::vector<std::string>& lines) {

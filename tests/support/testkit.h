@@ -1,10 +1,12 @@
 // Helpers for tests: a temporary directory that cleans up after itself,
-// whole-file reads and writes, the real binary run in a child process, and
-// the program run in-process with captured output and a fixed date.
+// whole-file reads and writes, the real binary run in a child process, the
+// program run in-process with captured output and a fixed date, and the
+// reports of a run read back.
 #ifndef ZORVANE_TESTS_SUPPORT_TESTKIT_H_
 #define ZORVANE_TESTS_SUPPORT_TESTKIT_H_
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,9 +89,24 @@ Result run_in_process(const std::vector<std::string>& args, const std::string& c
 // log, or 0 when the log has fewer.
 long nth_op(const std::vector<LoggedOp>& log, HostOp op, int n = 1);
 
-// Name and count of the entry lines of the report whose title names `title`
-// ("(UP)", "(Global)") in a run's output, up to the next report's title.
-std::vector<std::pair<std::string, int>> report_rows(const std::string& out, const std::string& title);
+// One report as a run writes it without colour codes.
+struct Report {
+  std::string name;  // between the parentheses of its title
+  std::string desc;  // the (centred) description line above the title, as written; "" without one
+  std::vector<std::pair<std::string, int>> rows;  // file name and downloads of each entry
+  std::vector<std::string> lines;                 // the entry lines as written
+  bool operator==(const Report&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Report& r);
+
+// Every report in a run's output or a report file, in order.
+std::vector<Report> parse_reports(const std::string& out);
+// The rows of the first report named `name` ("UP", "Global"); none when there is no such report.
+std::vector<std::pair<std::string, int>> report_rows(const std::string& out, const std::string& name);
+
+// The lines of `out`, each without its CR LF. *well_formed, when given, is
+// false when a line holds a bare LF or the last one lacks its CR LF.
+std::vector<std::string> crlf_split(const std::string& out, bool* well_formed = nullptr);
 
 // "a\r\nb\r\n" from {"a", "b"}.
 std::string crlf_lines(const std::vector<std::string>& lines);
