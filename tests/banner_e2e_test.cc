@@ -1,8 +1,5 @@
 // The real binary, run on an empty board in a temporary directory.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
 
 #include "tests/support/board.h"
 #include "tests/support/testkit.h"
@@ -23,10 +20,12 @@ TEST(BannerE2E, BannerWithCodesStripped) {
 TEST(BannerE2E, FullScreenIsDiskFull) {
   testkit::TempDir dir;
   testkit::write_file(dir.at("CONFIG.BBS"), testkit::config_bytes({}));
-  std::string cmd = "cd '" + dir.path() + "' && '" ZORVANE_BINARY "' > /dev/full";
-  int status = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 101);
+  testkit::Launch how;
+  how.cwd = dir.path();
+  how.stdout_file = "/dev/full";
+  testkit::Result r = testkit::launch(how);
+  ASSERT_EQ(r.not_started, "");
+  EXPECT_EQ(r.exit_code, 101);
 }
 
 }  // namespace

@@ -335,9 +335,13 @@ TEST(DamagedInputs, EachEndsAsStatedAndNoHistoryIsLost) {
     b.write();
     const std::string old_history = b.history();
     if (k.after_write) k.after_write(b);
-    testkit::Result r;
-    const std::string cwd = k.cwd.empty() ? b.tmp.path() : b.tmp.at(k.cwd);
+    testkit::Launch how;
+    how.args = k.args;
+    how.cwd = k.cwd.empty() ? b.tmp.path() : b.tmp.at(k.cwd);
+    how.env = b.env();
     if (k.unprivileged) {
+      how.unprivileged = true;
+      how.minimal_env = true;
       if (::geteuid() == 0) {
         // The board belongs to the user the run drops to, so its permission bits count.
         std::error_code ec;
@@ -346,15 +350,15 @@ TEST(DamagedInputs, EachEndsAsStatedAndNoHistoryIsLost) {
           ::lchown(e.path().c_str(), 65534, 65534);
         }
       }
-      std::string why;
-      if (!testkit::run_binary_unprivileged(k.args, cwd, b.env(), &r, &why)) {
-        ++skipped;
-        skip_reason = why;
-        continue;
-      }
-    } else {
-      r = testkit::run_binary(k.args, cwd, b.env());
     }
+    testkit::Result r = testkit::launch(how);
+    if (k.unprivileged && !r.not_started.empty()) {
+      // User nobody cannot be had here, or cannot reach the board or the binary.
+      ++skipped;
+      skip_reason = r.not_started;
+      continue;
+    }
+    ASSERT_EQ(r.not_started, "");
     ++tried;
     EXPECT_EQ(r.exit_code, k.code) << last_line(r.out);
     if (!k.last.empty()) {

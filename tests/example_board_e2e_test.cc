@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -29,8 +28,14 @@ std::vector<std::string> tree(const std::string& root) {
 
 TEST(ExampleBoard, CommittedFilesAreTheGeneratorsOutput) {
   testkit::TempDir dir;
-  std::string cmd = "'" ZORVANE_EXAMPLE_GENERATOR "' '" + dir.at("example") + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  testkit::Launch how;
+  how.program = ZORVANE_EXAMPLE_GENERATOR;
+  how.argv0 = "make_example_board";
+  how.args = {dir.at("example")};
+  how.cwd = dir.path();
+  testkit::Result made_by = testkit::launch(how);
+  ASSERT_EQ(made_by.not_started, "");
+  ASSERT_EQ(made_by.exit_code, 0) << made_by.out;
   std::vector<std::string> made = tree(dir.at("example"));
   std::vector<std::string> committed = tree(kExample);
   std::erase(committed, ".gitattributes");

@@ -10,7 +10,6 @@
 // Runs over the real file system (a temporary directory) and over FakeHost;
 // both must see the same operations.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -325,42 +324,30 @@ TEST(ReliabilityCrash, BreakKeyAtEveryOperationEndsWith255AndTheHistoryStaysWhol
 TEST(ReliabilityCrash, BreakKeyInTheBinaryMidRunEndsWith255AndTheHistoryStaysWhole) {
   FaultBoard board;
   ASSERT_EQ(::mkfifo((board.root() + "/AREA2.TXT").c_str(), 0644), 0);
-  std::string out_path = board.root() + "/stdout.txt";
-  std::fflush(nullptr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, STDOUT_FILENO);
-    if (::chdir(board.root().c_str()) != 0) ::_exit(126);
-    std::vector<std::string> envs = {"PATH=/usr/bin:/bin"};
-    for (const auto& [k, v] : board.env()) envs.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& e : envs) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = {"zorvane"};
-    args.insert(args.end(), kPerAreaRun.begin(), kPerAreaRun.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::alarm(120);  // should this test die, the run does not wait for a reader forever
-    ::execve(ZORVANE_BINARY, argv.data(), envp.data());
-    ::_exit(127);
-  }
+  testkit::Launch how;
+  how.args = kPerAreaRun;
+  how.cwd = board.root();
+  how.env = board.env();
+  how.minimal_env = true;
+  how.stdout_file = board.root() + "/stdout.txt";
+  how.alarm_seconds = 120;  // should this test die, the run does not wait for a reader forever
   // Wait (at most a minute) until area 2 has its new history: the run is then
   // at, or about to be at, the open of the FIFO.
-  std::string got;
-  for (int i = 0; i < 6000; ++i) {
-    if (board.read(board.dls_path(2), &got) && got == board.new_dls(2)) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  bool reached = got == board.new_dls(2);
-  ASSERT_EQ(::kill(pid, SIGINT), 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  bool reached = false;
+  how.while_running = [&](int pid) {
+    std::string got;
+    for (int i = 0; i < 6000 && !reached; ++i) {
+      reached = board.read(board.dls_path(2), &got) && got == board.new_dls(2);
+      if (!reached) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGINT);
+  };
+  testkit::Result r = testkit::launch(how);
+  ASSERT_EQ(r.not_started, "");
   ASSERT_TRUE(reached) << "the run did not reach area 2";
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 255);
-  EXPECT_EQ(testkit::read_file(out_path).find("Runtime error"), std::string::npos);
+  EXPECT_EQ(r.exit_code, 255);
+  EXPECT_EQ(testkit::read_file(how.stdout_file).find("Runtime error"), std::string::npos);
+  std::string got;
   ASSERT_TRUE(board.read(board.dls_path(1), &got));
   EXPECT_EQ(got, board.new_dls(1));
   EXPECT_FALSE(board.read(board.dls_path(3), &got)) << "area 3 is never reached";

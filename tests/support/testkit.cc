@@ -8,11 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -91,115 +92,145 @@ void set_mtime(const std::string& path, int year, int month, int day) {
 
 namespace {
 
-// How a child process starts the real binary: `before_exec` runs in the child
-// first (a non-zero return is the child's exit code); `cwd_failed` and
-// `exec_failed` are its exit codes when it cannot enter `cwd` or run the binary.
-struct Launch {
-  std::vector<std::string> base_env;  // name=value
-  std::function<int()> before_exec;
-  int cwd_failed = 126;
-  int exec_failed = 127;
+// The stage at which a child could not start the program, with its errno,
+// sent back to the parent through a pipe that exec closes.
+struct StartFailure {
+  int stage;
+  int err;
 };
+enum Stage { kStdout = 1, kDropPrivileges, kCwd, kExec };
 
-Result run_child(const std::vector<std::string>& args, const std::string& cwd,
-                 const std::vector<std::pair<std::string, std::string>>& env, const std::string& argv0,
-                 const Launch& how) {
-  // A variable given in `env` replaces one of the same name from the base.
-  std::vector<std::string> envs;
-  for (const std::string& kv : how.base_env) {
-    bool replaced = false;
-    for (const auto& [k, v] : env) replaced = replaced || kv.compare(0, k.size() + 1, k + "=") == 0;
-    if (!replaced) envs.push_back(kv);
+const char* stage_text(int stage) {
+  switch (stage) {
+    case kStdout: return "cannot open its standard output file";
+    case kDropPrivileges: return "cannot drop to user nobody";
+    case kCwd: return "cannot enter its start directory";
+    default: return "cannot run the program";
   }
-  for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
+}
+
+}  // namespace
+
+Result launch(const Launch& how) {
+  std::vector<std::string> envs;
+  if (how.minimal_env) {
+    envs.push_back("PATH=/usr/bin:/bin");
+  } else {
+    for (const char* keep : {"PATH", "HOME", "TZ", "LANG"}) {
+      if (const char* v = ::getenv(keep)) envs.push_back(std::string(keep) + "=" + v);
+    }
+  }
+  for (const auto& [k, v] : how.env) {
+    std::erase_if(envs, [&k](const std::string& kv) { return kv.compare(0, k.size() + 1, k + "=") == 0; });
+    envs.push_back(k + "=" + v);
+  }
   std::vector<char*> envp;
   for (auto& e : envs) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::vector<std::string> all = {argv0};
-  all.insert(all.end(), args.begin(), args.end());
+  std::vector<std::string> all = {how.argv0};
+  all.insert(all.end(), how.args.begin(), how.args.end());
   std::vector<char*> argvp;
   for (auto& a : all) argvp.push_back(a.data());
   argvp.push_back(nullptr);
-  int out[2];
-  if (::pipe(out) != 0) throw std::runtime_error("pipe");
+  // ZORVANE_TEST_BINARY runs another build of the program instead (to record
+  // expected output with the program as it was before a change).
+  const char* other = ::getenv("ZORVANE_TEST_BINARY");
+  const std::string program = !how.program.empty() ? how.program
+                              : other != nullptr   ? std::string(other)
+                                                   : std::string(ZORVANE_BINARY);
+  const bool capture = how.stdout_file.empty();
+
+  int out[2] = {-1, -1};
   // Standard error goes to a file, read once the child is done, so that
   // neither stream can fill up while the other is read.
   char err_name[] = "/tmp/zorvane-stderr-XXXXXX";
   int err_fd = ::mkstemp(err_name);
   if (err_fd < 0) throw std::runtime_error("mkstemp");
   ::unlink(err_name);
+  int status_pipe[2];
+  if (capture && ::pipe(out) != 0) throw std::runtime_error("pipe");
+  if (::pipe2(status_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
+  std::fflush(nullptr);
   pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
+    ::close(status_pipe[0]);
     ::dup2(err_fd, STDERR_FILENO);
     ::close(err_fd);
-    ::close(out[0]);
-    ::close(out[1]);
-    if (how.before_exec) {
-      if (int code = how.before_exec()) ::_exit(code);
+    auto fail = [&](int stage) {
+      StartFailure f{stage, errno};
+      ssize_t ignored = ::write(status_pipe[1], &f, sizeof f);
+      (void)ignored;
+      ::_exit(127);
+    };
+    if (capture) {
+      ::dup2(out[1], STDOUT_FILENO);
+      ::close(out[0]);
+      ::close(out[1]);
+    } else {
+      int fd = ::open(how.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0) fail(kStdout);
+      ::dup2(fd, STDOUT_FILENO);
+      ::close(fd);
     }
-    if (::chdir(cwd.c_str()) != 0) ::_exit(how.cwd_failed);
-    // ZORVANE_TEST_BINARY runs another build instead (to record expected
-    // output with the program as it was before a change).
-    const char* binary = ::getenv("ZORVANE_TEST_BINARY");
-    ::execve(binary != nullptr ? binary : ZORVANE_BINARY, argvp.data(), envp.data());
-    ::_exit(how.exec_failed);
+    if (how.unprivileged && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      fail(kDropPrivileges);
+    }
+    if (::chdir(how.cwd.c_str()) != 0) fail(kCwd);
+    if (how.alarm_seconds > 0) ::alarm(how.alarm_seconds);
+    ::execve(program.c_str(), argvp.data(), envp.data());
+    fail(kExec);
   }
-  ::close(out[1]);
+  ::close(status_pipe[1]);
+  if (capture) ::close(out[1]);
   Result r;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(out[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    r.out.append(buf, static_cast<size_t>(n));
+  StartFailure failure{};
+  ssize_t got;
+  do {
+    got = ::read(status_pipe[0], &failure, sizeof failure);
+  } while (got < 0 && errno == EINTR);
+  ::close(status_pipe[0]);
+  if (got == static_cast<ssize_t>(sizeof failure)) {
+    r.not_started = std::string(stage_text(failure.stage)) + ": " + std::strerror(failure.err);
+  } else if (how.while_running) {
+    how.while_running(pid);
   }
-  ::close(out[0]);
+  if (capture) {
+    char buf[65536];
+    for (;;) {
+      ssize_t n = ::read(out[0], buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      r.out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(out[0]);
+  }
   int status = 0;
-  ::waitpid(pid, &status, 0);
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (r.not_started.empty()) r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   ::lseek(err_fd, 0, SEEK_SET);
+  char ebuf[65536];
   for (;;) {
-    ssize_t n = ::read(err_fd, buf, sizeof buf);
+    ssize_t n = ::read(err_fd, ebuf, sizeof ebuf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    r.err.append(buf, static_cast<size_t>(n));
+    r.err.append(ebuf, static_cast<size_t>(n));
   }
   ::close(err_fd);
   return r;
 }
 
-}  // namespace
-
 Result run_binary(const std::vector<std::string>& args, const std::string& cwd,
                   const std::vector<std::pair<std::string, std::string>>& env,
                   const std::string& argv0) {
   Launch how;
-  for (const char* keep : {"PATH", "HOME", "TZ", "LANG"}) {
-    if (const char* v = ::getenv(keep)) how.base_env.push_back(std::string(keep) + "=" + v);
-  }
-  return run_child(args, cwd, env, argv0, how);
-}
-
-bool run_binary_unprivileged(const std::vector<std::string>& args, const std::string& cwd,
-                             const std::vector<std::pair<std::string, std::string>>& env, Result* r,
-                             std::string* why) {
-  Launch how;
-  how.base_env = {"PATH=/usr/bin:/bin"};
-  how.before_exec = [] {
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-      return 125;
-    }
-    return 0;
-  };
-  how.cwd_failed = 124;
-  how.exec_failed = 123;
-  *r = run_child(args, cwd, env, "zorvane", how);
-  if (r->exit_code >= 123 && r->exit_code <= 125) {
-    *why = r->exit_code == 125 ? "cannot drop to user nobody" : "user nobody cannot reach the board or the binary";
-    return false;
-  }
-  return true;
+  how.args = args;
+  how.cwd = cwd;
+  how.env = env;
+  how.argv0 = argv0;
+  return launch(how);
 }
 
 Result run_in_process(const std::vector<std::string>& args, const std::string& cwd,

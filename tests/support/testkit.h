@@ -6,6 +6,7 @@
 #define ZORVANE_TESTS_SUPPORT_TESTKIT_H_
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <utility>
@@ -52,24 +53,41 @@ std::vector<std::string> list_dir(const std::string& path);
 void set_mtime(const std::string& path, int year, int month, int day);
 
 struct Result {
-  int exit_code = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error
+  int exit_code = -1;  // the exit status, or 128 + the signal that ended it; -1: it did not start
+  std::string out;     // standard output, when captured
+  std::string err;     // standard error
+  std::string not_started;  // why the program could not be started as asked; "" when it ran
 };
 
-// Runs the real binary with `args` in directory `cwd`, with extra environment
-// variables (name=value) added to a clean environment (PATH and HOME kept).
+// How to start a program (the real binary unless told otherwise) in a child process.
+struct Launch {
+  std::vector<std::string> args;  // after argv[0]
+  std::string cwd;                // the directory it starts in
+  std::string argv0 = "zorvane";
+  std::string program;            // "": the zorvane binary
+  // Added to the environment: a clean one, with PATH, HOME, TZ and LANG kept
+  // from the tests' own; with `minimal_env`, only PATH=/usr/bin:/bin. A
+  // variable given here replaces a kept one of the same name.
+  std::vector<std::pair<std::string, std::string>> env;
+  bool minimal_env = false;
+  // As user "nobody" when the tests run as root, so that permission bits hold.
+  bool unprivileged = false;
+  // Standard output goes to this file (created or emptied); "": into Result::out.
+  std::string stdout_file;
+  unsigned alarm_seconds = 0;  // SIGALRM ends the child after this long; 0: never
+  // Called in the parent with the child's pid once the program runs (the
+  // launcher waits for it afterwards). The captured output is read after the
+  // hook returns, so a hook that waits for the child should send its output
+  // to a file.
+  std::function<void(int pid)> while_running;
+};
+Result launch(const Launch& how);
+
+// launch() of the zorvane binary with `args` in `cwd`, with extra
+// environment variables.
 Result run_binary(const std::vector<std::string>& args, const std::string& cwd,
                   const std::vector<std::pair<std::string, std::string>>& env = {},
                   const std::string& argv0 = "zorvane");
-
-// Runs the real binary as run_binary does, but as user "nobody" when run as
-// root (so that permission bits hold), with only PATH=/usr/bin:/bin and `env`
-// in its environment. Returns false, with the reason in `why`, when that
-// cannot be done here.
-bool run_binary_unprivileged(const std::vector<std::string>& args, const std::string& cwd,
-                             const std::vector<std::pair<std::string, std::string>>& env, Result* r,
-                             std::string* why);
 
 // Runs the program in-process in directory `cwd` with captured standard
 // output, the given environment and today's date fixed.
