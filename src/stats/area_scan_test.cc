@@ -240,6 +240,61 @@ TEST_F(AreaScan, FaultAtTheRenameLeavesTheOldHistoryWhole) {
   EXPECT_EQ(testkit::read_file(file("A.DLS")), old);
 }
 
+// The successor reaches the disk and is closed before it replaces the
+// history file: for an area with a history file and enough entries for
+// several writes of the successor, and for one without a history file.
+TEST_F(AreaScan, SuccessorIsSyncedAndClosedBeforeItReplacesTheHistory) {
+  std::vector<FileSpec> many;
+  for (int i = 0; i < 5000; ++i) many.push_back({"F" + std::to_string(i) + ".ZIP", "f", 3});
+  testkit::write_file(file("A.DIR"), testkit::dir_bytes(many));
+  testkit::write_file(file("A.DLS"), testkit::dls_bytes({{"F0.ZIP", 1}}));
+  testkit::write_file(file("B.DIR"), testkit::dir_bytes({{"X.ZIP", "x", 4}}));
+  FaultHost fh(real_host());
+  fh.capture_stdout = true;
+  fh.fixed_today = HostDate{2026, 12, 22};
+  {
+    ScopedHost scope(&fh);
+    DO_DIR(RUN, board(), "A", "Many entries");
+    DO_DIR(RUN, board(), "B", "No history");
+  }
+  const std::vector<LoggedOp>& log = fh.log();
+  for (const std::string area : {"A", "B"}) {
+    SCOPED_TRACE(area);
+    const std::string successor = file(area + ".$$$");
+    size_t open = log.size(), last_write = log.size(), sync = log.size(), close = log.size(), rename = log.size();
+    int writes = 0;
+    int syncs = 0;
+    for (size_t i = 0; i < log.size(); ++i) {
+      const LoggedOp& l = log[i];
+      if (l.op == HostOp::kOpenWrite && l.path == successor) open = i;
+      if (l.path != successor || open == log.size() || close < i) continue;
+      if (l.op == HostOp::kWrite) ++writes, last_write = i;
+      if (l.op == HostOp::kFsync) ++syncs, sync = i;
+      if (l.op == HostOp::kClose) close = i;
+    }
+    for (size_t i = close; i < log.size() && rename == log.size(); ++i) {
+      if (log[i].op == HostOp::kRename && log[i].path == successor) rename = i;
+    }
+    ASSERT_LT(open, log.size()) << "the successor is never created";
+    ASSERT_LT(close, log.size()) << "the successor is never closed";
+    ASSERT_LT(rename, log.size()) << "the successor never replaces the history file after its close";
+    EXPECT_EQ(log[rename].to, file(area + ".DLS"));
+    EXPECT_GE(writes, area == "A" ? 2 : 1);
+    EXPECT_EQ(syncs, 1);
+    EXPECT_LT(last_write, sync);
+    EXPECT_LT(sync, close);
+    EXPECT_LT(close, rename);
+    const int fd = log[open].fd;
+    for (size_t i = close + 1; i < log.size(); ++i) {
+      EXPECT_FALSE(log[i].fd == fd && log[i].path == successor)
+          << "operation " << i + 1 << " (" << host_op_name(log[i].op) << ") on the closed successor";
+    }
+  }
+  EXPECT_EQ(testkit::read_file(file("B.DLS")), testkit::dls_bytes({{"X.ZIP", 4}}));
+  EXPECT_FALSE(testkit::file_exists(file("A.$$$")));
+  EXPECT_FALSE(testkit::file_exists(file("B.$$$")));
+}
+
 // Whatever operation fails, the area has its whole old or its whole new
 // history file, and every failure but a .DIR that cannot be opened ends the run.
 TEST_F(AreaScan, EveryFaultLeavesOneWholeHistoryFile) {
