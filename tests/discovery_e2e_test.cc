@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "report/output.h"
 #include "tests/support/board.h"
 #include "tests/support/host_wrapper.h"
 #include "tests/support/testkit.h"
@@ -57,10 +56,9 @@ class Board {
   testkit::TempDir dir;
 };
 
-// The description line of a report with description DESC, as the screen shows it.
-std::string desc_line(const std::string& desc) {
-  return STRIP_COLOR(CENTER("\\YE" + desc + "\\NO", 80));
-}
+// The description line of a report: centred in 80 columns, its colour codes
+// removed; `indent` spaces in front.
+std::string desc_line(int indent, const std::string& desc) { return std::string(indent, ' ') + desc; }
 
 std::vector<std::string> global_files(const std::string& out) {
   std::vector<testkit::Report> r = testkit::parse_reports(out);
@@ -154,16 +152,16 @@ TEST(DiscoveryE2E, DefinitionLinesGiveNameDescriptionAndDirectory) {
   EXPECT_EQ(r.exit_code, 0) << r.out;
   auto one = [](const char* file) { return Rows{{file, 1}}; };
   const std::vector<Seen> want = {
-      {"TWOFIELD", desc_line("TWOFIELDAREA"), one("TWO.ZIP")},
-      {"THREE", desc_line("Three fields"), one("THREE.ZIP")},
-      {"FIVE", desc_line("Five fields"), one("FIVE.ZIP")},
-      {"EIGHTCHR", desc_line("Exactly eight"), one("EIGHT.ZIP")},
-      {"BLANK ", desc_line(" Blank desc "), one("BLANK.ZIP")},
-      {"", desc_line("Nameless"), one("NONAME.ZIP")},
-      {"HERE", desc_line("In the current directory"), one("HERE.ZIP")},
-      {"CUT", desc_line("Cut line"), one("CUT.ZIP")},
-      {"LAST", desc_line("Last line, no line end"), one("LAST.ZIP")},
-      {"ZED", desc_line("Before the Ctrl-Z"), one("ZED.ZIP")},
+      {"TWOFIELD", desc_line(34, "TWOFIELDAREA"), one("TWO.ZIP")},
+      {"THREE", desc_line(34, "Three fields"), one("THREE.ZIP")},
+      {"FIVE", desc_line(34, "Five fields"), one("FIVE.ZIP")},
+      {"EIGHTCHR", desc_line(33, "Exactly eight"), one("EIGHT.ZIP")},
+      {"BLANK ", desc_line(34, " Blank desc "), one("BLANK.ZIP")},
+      {"", desc_line(36, "Nameless"), one("NONAME.ZIP")},
+      {"HERE", desc_line(28, "In the current directory"), one("HERE.ZIP")},
+      {"CUT", desc_line(36, "Cut line"), one("CUT.ZIP")},
+      {"LAST", desc_line(29, "Last line, no line end"), one("LAST.ZIP")},
+      {"ZED", desc_line(31, "Before the Ctrl-Z"), one("ZED.ZIP")},
       {"Global",
        "",
        {{"TWO.ZIP", 1}, {"THREE.ZIP", 1}, {"FIVE.ZIP", 1}, {"EIGHT.ZIP", 1}, {"BLANK.ZIP", 1},
@@ -213,7 +211,7 @@ TEST(DiscoveryE2E, AreaListedTwiceIsScannedOnceInHistoryMode) {
   // is scanned once, so its history is not read again right after the first
   // scan rewrote it (which would count nothing and report an empty area).
   const std::vector<Seen> want = {
-      {"UPLOADS", desc_line("New uploads"), {{"NEW.ZIP", 7}}},
+      {"UPLOADS", desc_line(34, "New uploads"), {{"NEW.ZIP", 7}}},
       {"Global", "", {{"NEW.ZIP", 7}}},
   };
   EXPECT_EQ(seen(r.out), want) << r.out;

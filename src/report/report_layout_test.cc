@@ -10,7 +10,6 @@
 
 #include "base/run_end.h"
 #include "driver/run_state.h"
-#include "report/output.h"
 #include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
 
@@ -306,8 +305,18 @@ TEST_F(ReportLayout, PerReportFileWithCodesEndsWithNo) {
   EXPECT_EQ(lines[7], "\\NO");
   // The screen has neither codes nor the file's last line.
   EXPECT_EQ(screen.find('\\'), std::string::npos);
-  std::string banner = crlf_lines({"", "zorvane - Zorvane, Ver. 1.00", ""});
-  EXPECT_EQ(screen, banner + STRIP_COLOR(body.substr(0, body.size() - 5)));
+  EXPECT_EQ(screen, crlf_lines({
+                        "",
+                        "zorvane - Zorvane, Ver. 1.00",
+                        "",
+                        "",
+                        "           Top 10 Downloads for EXAMPLE BOARD (Global) as of 10-26-90",
+                        "",
+                        "No.  Filename     Size D/Ls  Date      Description",
+                        "---------------------------------------------------------------------------",
+                        "  1 FILE1.ZIP      0.3K  42  10-01-90  First example file",
+                        "  2 FILE2.ARC    125.0K   7  09-15-90  Second example file",
+                    }));
   EXPECT_EQ(RUN.OUTDEV, 0);
 }
 
