@@ -1,55 +1,72 @@
 #include "tests/support/board.h"
 
-#include "base/bytes.h"
-#include "stats/dir_file.h"
-#include "stats/history.h"
-
 namespace zorvane::testkit {
+namespace {
 
-std::string config_bytes(const ConfigSpec& c) {
-  std::vector<uint8_t> b(2432, 0);
-  put_text(&b[0], 30, c.SYSNAME);
-  put_text(&b[39], 40, c.PROGPATH);
-  put_text(&b[80], 40, c.TEXTPATH);
-  put_text(&b[521], 40, c.DATAPATH);
-  put_text(&b[678], 40, c.INCPATH);
-  put_text(&b[760], 40, c.MAILPATH);
-  put_u16(&b[846], c.VERSION);
-  put_text(&b[1363], 40, c.CHATPATH);
-  put_text(&b[2391], 40, c.ALT_PROG_PATH);
-  b.resize(c.size, 0);
-  return std::string(b.begin(), b.end());
+// The bytes are laid out here from the files' record layouts, not through the
+// program's own encoders, so a test that expects these bytes checks the
+// program's writing independently. Integers are little-endian; a text field
+// of capacity n is a length byte and n characters, zero-padded.
+
+void put_int(std::string& rec, size_t at, uint32_t v, size_t bytes) {
+  for (size_t i = 0; i < bytes; ++i) rec[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
+void put_field(std::string& rec, size_t at, size_t capacity, const std::string& s) {
+  size_t len = s.size() < capacity ? s.size() : capacity;
+  rec[at] = static_cast<char>(len);
+  for (size_t i = 0; i < capacity; ++i) rec[at + 1 + i] = i < len ? s[i] : '\0';
+}
+
+}  // namespace
+
+// CONFIG.BBS: 2432 bytes; the system's name and the paths the run searches.
+std::string config_bytes(const ConfigSpec& c) {
+  std::string b(2432, '\0');
+  put_field(b, 0, 30, c.SYSNAME);
+  put_field(b, 39, 40, c.PROGPATH);
+  put_field(b, 80, 40, c.TEXTPATH);
+  put_field(b, 521, 40, c.DATAPATH);
+  put_field(b, 678, 40, c.INCPATH);
+  put_field(b, 760, 40, c.MAILPATH);
+  put_int(b, 846, c.VERSION, 2);
+  put_field(b, 1363, 40, c.CHATPATH);
+  put_field(b, 2391, 40, c.ALT_PROG_PATH);
+  b.resize(c.size, '\0');
+  return b;
+}
+
+// NAME.DIR: 86-byte records. The header's file count is at 7; an entry has
+// ACTIVE at 0, NAME (12) at 1, DESCRIP (40) at 14, LEN at 55, the date
+// (year, month, day) at 59, TIMES (3 bytes) at 70 and OFFLINE at 76; every
+// other byte is zero.
 std::string dir_bytes(const std::vector<FileSpec>& files) {
-  uint8_t header[DIR_RECORD_SIZE] = {};
-  put_u16(header + dir_offset::FILES, static_cast<uint16_t>(files.size()));
-  std::string out(reinterpret_cast<const char*>(header), DIR_RECORD_SIZE);
+  std::string out(86, '\0');
+  put_int(out, 7, static_cast<uint32_t>(files.size()), 2);
   for (const FileSpec& f : files) {
-    DIR_TYPE r;
-    r.ACTIVE = f.active;
-    r.NAME.assign(f.name);
-    r.DESCRIP.assign(f.desc);
-    r.LEN = f.len;
-    r.DATE = DATEREC{f.year, f.month, f.day};
-    r.TIMES = int3_from_u24(f.times);
-    r.OFFLINE = f.offline;
-    uint8_t rec[DIR_RECORD_SIZE];
-    encode_dir_record(r, rec);
-    out.append(reinterpret_cast<const char*>(rec), DIR_RECORD_SIZE);
+    std::string rec(86, '\0');
+    rec[0] = f.active ? 1 : 0;
+    put_field(rec, 1, 12, f.name);
+    put_field(rec, 14, 40, f.desc);
+    put_int(rec, 55, f.len, 2);
+    rec[59] = static_cast<char>(f.year);
+    rec[60] = static_cast<char>(f.month);
+    rec[61] = static_cast<char>(f.day);
+    put_int(rec, 70, f.times, 3);
+    rec[76] = f.offline ? 1 : 0;
+    out += rec;
   }
   return out;
 }
 
+// NAME.DLS: 16-byte records, NAME (12) at 0 and the counter (3 bytes) at 13.
 std::string dls_bytes(const std::vector<SaveSpec>& records) {
   std::string out;
   for (const SaveSpec& s : records) {
-    SAVE_RECORD r;
-    r.NAME.assign(s.name);
-    r.DLS = int3_from_u24(s.dls);
-    uint8_t rec[SAVE_RECORD_SIZE] = {};
-    encode_save_record(r, rec);
-    out.append(reinterpret_cast<const char*>(rec), SAVE_RECORD_SIZE);
+    std::string rec(16, '\0');
+    put_field(rec, 0, 12, s.name);
+    put_int(rec, 13, s.dls, 3);
+    out += rec;
   }
   return out;
 }

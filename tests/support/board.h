@@ -1,5 +1,6 @@
-// Builds board files byte by byte for tests, the example board and the
-// benchmark: CONFIG.BBS, .DIR and .DLS files, definition files.
+// Builds board files byte by byte from their record layouts (not through
+// the program's own encoders), for tests, the example board and the
+// benchmark: CONFIG.BBS, .DIR and .DLS files.
 #ifndef ZORVANE_TESTS_SUPPORT_BOARD_H_
 #define ZORVANE_TESTS_SUPPORT_BOARD_H_
 
