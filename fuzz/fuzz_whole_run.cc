@@ -7,12 +7,11 @@
 #include <cstdlib>
 #include <map>
 
-#include "base/run_end.h"
 #include "base/sites.h"
 #include "driver/run.h"
 #include "fuzz/fuzz_support.h"
-#include "report/output.h"
 #include "tests/support/board.h"
+#include "tests/support/fatal_text.h"
 
 using namespace zorvane;
 
@@ -68,7 +67,7 @@ std::vector<std::string> options(uint8_t a, uint8_t b) {
 // system's location codes.
 bool is_fatal_line(const std::string& out, int code) {
   for (int i = 0; i < kSiteCount; ++i) {
-    if (out.ends_with(fatal_line(DosError{code}, kSiteTable[i].site) + K_LINE_END)) return true;
+    if (out.ends_with(testkit::fatal_text(code, static_cast<uint32_t>(kSiteTable[i].site)))) return true;
   }
   return false;
 }

@@ -26,12 +26,14 @@
 #include "driver/run.h"
 #include "platform/console.h"
 #include "tests/support/fault_board.h"
+#include "tests/support/fatal_text.h"
 #include "tests/support/fault_host.h"
 
 namespace zorvane {
 namespace {
 
 using testkit::Expected;
+using testkit::fatal_text;
 using testkit::FaultBoard;
 using testkit::OpRole;
 
@@ -87,12 +89,6 @@ std::string describe(const LoggedOp& t, const OpRole& r) {
   return std::string(host_op_name(t.op)) + " " + t.path + " -> " + std::to_string(t.result) + " [" +
          testkit::role_name(r.role) + " " + testkit::step_name(r.step) + (r.lookup ? " lookup" : "") + " area " +
          std::to_string(r.area) + "]";
-}
-
-std::string fatal_text(int number, uint32_t site) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "Runtime error %03d at %04X:%04X.\r\n", number, site >> 16, site & 0xFFFF);
-  return buf;
 }
 
 class Reliability : public testing::TestWithParam<bool> {
