@@ -209,20 +209,18 @@ TEST_P(Diagnostics, StandardOutputAndExitCodeAsBefore) {
   Env env;
   if (c.map_c) env.push_back({"ZORVANE_DRIVE_C", dir.path()});
   if (c.setup) c.setup(dir, env);
-  // A case's own ZORVANE_DRIVE_C replaces the board's.
-  for (size_t i = 0; i < env.size(); ++i) {
-    for (size_t j = i + 1; j < env.size(); ++j) {
-      if (env[j].first == env[i].first) env[i].second = env[j].second;
-    }
-  }
-  Result r;
+  // A case's own ZORVANE_DRIVE_C comes later, and replaces the board's.
+  testkit::Launch how;
+  how.args = c.args;
+  how.cwd = dir.at(c.cwd);
+  how.env = env;
   if (c.unprivileged) {
     ::chmod(dir.path().c_str(), 0755);
-    std::string why;
-    if (!testkit::run_binary_unprivileged(c.args, dir.at(c.cwd), env, &r, &why)) GTEST_SKIP() << why;
-  } else {
-    r = testkit::run_binary(c.args, dir.at(c.cwd), env);
+    how.unprivileged = true;
+    how.minimal_env = true;
   }
+  Result r = testkit::launch(how);
+  if (!r.not_started.empty()) GTEST_SKIP() << r.not_started;
   std::string out = replace_all(replace_all(r.out, today_mm_dd_yy(), "@DATE@"), dir.path(), "@ROOT@");
   const std::string expected_file = std::string(ZORVANE_SOURCE_DIR) + "/tests/expected/diagnostics/" + c.name + ".out";
   if (const char* record = std::getenv("ZORVANE_RECORD_EXPECTED")) {

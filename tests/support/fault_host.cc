@@ -134,7 +134,7 @@ int FaultHost::local_date(int64_t time, HostDate* date) {
 }
 void FaultHost::write_stderr(const void* buf, size_t n) {
   captured_err.append(static_cast<const char*>(buf), n);
-  if (pass_stderr) inner_.write_stderr(buf, n);
+  if (pass_stderr) HostWrapper::write_stderr(buf, n);
 }
 
 bool FaultHost::get_env(const std::string& name, std::string* value) {

@@ -79,8 +79,6 @@ class FaultHost : public HostWrapper {
   int local_date(int64_t time, HostDate* date) override;
   bool get_env(const std::string& name, std::string* value) override;
   void write_stderr(const void* buf, size_t n) override;
-  std::string error_text(int host_errno) override { return inner_.error_text(host_errno); }
-  std::string current_dir() override { return inner_.current_dir(); }
 
  private:
   // Counts and logs one operation; returns the errno to fail it with, or 0.

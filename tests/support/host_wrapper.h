@@ -43,6 +43,9 @@ class HostWrapper : public Host {
   int today(HostDate* date) override { return inner_.today(date); }
   int local_date(int64_t time, HostDate* date) override { return inner_.local_date(time, date); }
   bool get_env(const std::string& name, std::string* value) override { return inner_.get_env(name, value); }
+  void write_stderr(const void* buf, size_t n) override { inner_.write_stderr(buf, n); }
+  std::string error_text(int host_errno) override { return inner_.error_text(host_errno); }
+  std::string current_dir() override { return inner_.current_dir(); }
 
  private:
   Host& inner_;
