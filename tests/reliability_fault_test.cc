@@ -43,6 +43,7 @@ const std::vector<std::string> kPerAreaRun = {"-s", "-d", "-e=TXT", "-p"};
 struct RunResult {
   int code = -1;
   std::string out;
+  std::string err;  // standard error: the diagnostics
   long ops = 0;
   std::vector<LoggedOp> trace;
 };
@@ -67,9 +68,29 @@ RunResult run(FaultBoard& board, const std::vector<std::string>& args, long fail
     r.code = run_main(argv);
   }
   r.out = fh.captured;
+  r.err = fh.captured_err;
   r.ops = fh.operations();
   r.trace = fh.log();
   return r;
+}
+
+// What the diagnostic of a fatal end must name for a failure of a file in
+// `role`: the file's DOS name, or the device.
+std::string named_in_diagnostic(const OpRole& r) {
+  const std::string area = std::to_string(r.area);
+  switch (r.role) {
+    case testkit::Role::kConfig: return "CONFIG.BBS";
+    case testkit::Role::kDefFile: return "FILE1.DEF";
+    case testkit::Role::kDirFile: return "AREA" + area + ".DIR";
+    case testkit::Role::kHistory: return "AREA" + area + ".DLS";
+    case testkit::Role::kSuccessor: return "AREA" + area + ".$$$";
+    case testkit::Role::kReportFile: return "REPORT.TXT";
+    case testkit::Role::kAreaReport: return r.area == 0 ? "Global.TXT" : "AREA" + area + ".TXT";
+    case testkit::Role::kPrinter: return "printer";
+    case testkit::Role::kScreen: return "standard output";
+    case testkit::Role::kToday: return "system clock";
+    default: return "";
+  }
 }
 
 // The host errors that stand for a failure of each kind of operation.
@@ -206,6 +227,13 @@ class Reliability : public testing::TestWithParam<bool> {
             }
             for (int a = 1; a <= FaultBoard::kAreas; ++a) {
               want_new[static_cast<size_t>(a)] = renamed[static_cast<size_t>(a)] < k;
+            }
+            // Its diagnostic, the last line on standard error, says what failed.
+            const std::string named = named_in_diagnostic(role);
+            const size_t last_line = r.err.rfind('\n', r.err.size() >= 2 ? r.err.size() - 2 : 0);
+            const std::string diag = r.err.substr(last_line == std::string::npos ? 0 : last_line + 1);
+            if (!diag.starts_with("zorvane: error: ") || diag.find(named) == std::string::npos) {
+              failures.push_back(context + ": the diagnostic does not name " + named + ": " + diag);
             }
             break;
           }

@@ -141,9 +141,13 @@ void DO_DIR(ScanState& S, std::string PATH, const std::string& NAME, const std::
   if (!select_area(S, PATH, NAME)) return;
 
   S.AREA_NAME = NAME;
-  // An area whose directory file cannot be opened is passed over.
+  // An area whose directory file is not there, is not a file or may not be
+  // read is passed over; a failure of the system itself ends the run.
   DirReader dir;
-  if (dir_open(dir, PATH + NAME + ".DIR")) {
+  if (DosError e = dir_open(dir, PATH + NAME + ".DIR")) {
+    if (e != kDosFileNotFound && e != kDosPathNotFound && e != kDosAccessDenied) {
+      fatal(e, Site::kDirOpen, dir.file.failure());
+    }
     warn(S, "area " + NAME + " skipped: cannot open its directory file " + dir.file.failure());
     S.AREA_NAME.clear();
     return;

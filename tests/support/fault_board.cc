@@ -429,7 +429,9 @@ Expected expected_outcome(const OpRole& r, HostOp op, int err, const AreaFacts& 
       break;
     case Role::kDirFile:
       if (opening) {
-        e = silent({r.area});  // an area whose directory file cannot be opened is passed over
+        // A directory file that is not there, not a file or not readable is
+        // passed over; a failure of the system itself ends the run.
+        e = d == 2 || d == 3 || d == 5 ? silent({r.area}) : fatal(Site::kDirOpen, d);
       } else if (reading) {
         // One host read serves many records: the header's, an entry's or the end test's.
         e = fatal(Site::kDirHeaderRead, d);
