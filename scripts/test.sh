@@ -16,7 +16,13 @@ for preset in dev asan; do
 done
 echo "== plain Release build: cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$jobs"
+# Warnings are not errors in this build, but it must have none: a compiler
+# warning that shows only at -O3 would otherwise go unseen.
+cmake --build build -j "$jobs" 2>&1 | tee build/build.log
+if grep -q "warning:" build/build.log; then
+  echo "the plain Release build has warnings (see above)"
+  exit 1
+fi
 ctest --test-dir build --output-on-failure -j "$jobs"
 echo "== fuzz harnesses, briefly (fuzz/run.sh long runs them for long)"
 fuzz/run.sh short
