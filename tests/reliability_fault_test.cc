@@ -101,6 +101,7 @@ std::vector<int> errors_for(HostOp op) {
     case HostOp::kWrite: case HostOp::kStdoutWrite: return {ENOSPC};
     case HostOp::kStat: case HostOp::kListDir: return {EACCES, EIO};
     case HostOp::kRename: case HostOp::kUnlink: return {EACCES};
+    case HostOp::kLock: return {EWOULDBLOCK, ENOLCK};
     default: return {EIO};
   }
 }

@@ -44,6 +44,7 @@ enum class Site : uint32_t {
   kHistoryClose = 0x0202'0017,
   kHistoryReplace = 0x0202'0018,     // renaming the successor over the history file
   kHistorySize = 0x0202'0019,        // size of the history file (sizes its index)
+  kHistoryLock = 0x0202'001A,        // the area's lock, held by another history run past the wait
 
   // Output routing
   kScreenWrite = 0x0301'0001,

@@ -30,6 +30,20 @@ void open_report_file() {
   }
 }
 
+// ZORVANE_LOCK_WAIT: seconds a history run waits for another run's lock.
+void read_lock_wait() {
+  std::string value;
+  if (!host().get_env("ZORVANE_LOCK_WAIT", &value)) return;
+  char* end = nullptr;
+  unsigned long seconds = std::strtoul(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || seconds > 86400) {
+    warn("ZORVANE_LOCK_WAIT=" + value + " is not a number of seconds from 0 to 86400; waiting " +
+         std::to_string(RUN.LOCK_WAIT) + " s");
+    return;
+  }
+  RUN.LOCK_WAIT = static_cast<unsigned>(seconds);
+}
+
 // A system path on a drive that has no host directory: its definition
 // files, and every area they list, are out of reach.
 void warn_unmapped_paths() {
@@ -103,6 +117,7 @@ void run_sequence(const std::vector<std::string>& argv) {
   READ_CONFIG();
   if ((RUN.OUTDEV & K_FILE) && !RUN.IND_FLAG) open_report_file();
   write_banner(RUN);
+  read_lock_wait();
   build_system_paths();
   warn_unmapped_paths();
   uint8_t paths = RUN.SYSTEM_PATHS.NUM;

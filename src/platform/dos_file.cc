@@ -316,6 +316,27 @@ DosError DosFile::close() {
   return ce != 0 ? fail_errno(ce, true) : kDosOk;
 }
 
+FileLock::~FileLock() {
+  if (handle >= 0) host().unlock(handle);
+}
+
+DosError lock_file(DosFile& f, unsigned wait_seconds, FileLock* lock, bool* unsupported) {
+  *unsupported = false;
+  int e = host().lock(f.descriptor(), wait_seconds, &lock->handle);
+  if (e == 0) return kDosOk;
+  lock->handle = -1;
+  if (e == ENOLCK || e == EOPNOTSUPP || e == ENOSYS || e == EINVAL) {
+    *unsupported = true;
+    return kDosOk;
+  }
+  return kDosAccessDenied;
+}
+
+void unlock_file(FileLock& lock) {
+  if (lock.handle >= 0) host().unlock(lock.handle);
+  lock.handle = -1;
+}
+
 DosError dos_rename_over(const std::string& from, const std::string& to, std::string* why) {
   std::string from_path, to_path;
   ResolveFailure failure;

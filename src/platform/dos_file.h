@@ -60,6 +60,8 @@ class DosFile {
   // Takes over a descriptor the host opened for writing (the pipe to a
   // printing program); `name` stands for its host path.
   void adopt_for_writing(int fd, const std::string& name);
+  // The host descriptor, for the lock on it (-1 when closed).
+  int descriptor() const { return fd_; }
 
   // --- Reading
   // Exactly n bytes. Fewer bytes before the end of the file is 100.
@@ -165,6 +167,21 @@ class DosFile {
   size_t pos_ = 0;                     // next unread byte of `buffer_`
   size_t len_ = 0;                     // bytes of `buffer_` in use
 };
+
+// An exclusive advisory lock on an open file, held until unlock_file() or
+// the end of the process; closing the file does not end it.
+struct FileLock {
+  int handle = -1;
+  FileLock() = default;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();  // a lock left behind by a run that ends early is let go
+};
+// Locks `f`, waiting up to `wait_seconds` for another holder to let go.
+// Returns kDosOk, or 5 when it is still held then. A file system that
+// cannot lock gives kDosOk with *unsupported set, and no lock.
+DosError lock_file(DosFile& f, unsigned wait_seconds, FileLock* lock, bool* unsupported);
+void unlock_file(FileLock& lock);
 
 // Replaces `to` with `from` in one step (both DOS names; `from` must exist).
 // On failure *why, when given, says what was renamed and why it failed.

@@ -39,7 +39,7 @@ enum class WriteMode { kTruncate, kAppend, kCreateNew };
 // The operations a Host counts, for fault injection and operation enumeration.
 enum class HostOp {
   kOpenRead, kOpenWrite, kRead, kWrite, kSeek, kFstat, kFsync, kClose,
-  kStat, kListDir, kRename, kUnlink, kStdoutWrite, kSpawn, kWait, kClock,
+  kStat, kListDir, kRename, kUnlink, kStdoutWrite, kSpawn, kWait, kClock, kLock, kUnlock,
 };
 const char* host_op_name(HostOp op);
 
@@ -68,6 +68,13 @@ class Host {
   virtual int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) = 0;
   // Waits for a spawned program; *status is its exit status (or 128+signal).
   virtual int wait_child(int pid, int* status) = 0;
+  // An exclusive advisory lock (flock) on the open file `fd`, waited for up
+  // to `wait_seconds` (0: not at all; EWOULDBLOCK when another holds it then).
+  // *lock is a handle of its own, so the lock outlives a close of `fd`;
+  // ENOLCK or EOPNOTSUPP: the file system cannot lock.
+  virtual int lock(int fd, unsigned wait_seconds, int* lock) = 0;
+  // Releases a lock taken by lock().
+  virtual int unlock(int lock) = 0;
   virtual int today(HostDate* date) = 0;
   virtual int local_date(int64_t time, HostDate* date) = 0;
   // Environment lookups are not counted as operations: they cannot fail.

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -181,6 +182,28 @@ class PosixHost final : public Host {
     *status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + (WIFSIGNALED(s) ? WTERMSIG(s) : 0);
     return 0;
   }
+  int lock(int fd, unsigned wait_seconds, int* lock) override {
+    // A descriptor of its own for the same open file: the lock is on the
+    // open file, and stays while this one is open.
+    int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (own < 0) return errno;
+    const time_t deadline = ::time(nullptr) + static_cast<time_t>(wait_seconds);
+    for (;;) {
+      if (::flock(own, LOCK_EX | LOCK_NB) == 0) {
+        *lock = own;
+        return 0;
+      }
+      int err = errno;
+      if (err == EINTR) continue;
+      if (err != EWOULDBLOCK || ::time(nullptr) >= deadline) {
+        ::close(own);
+        return err;
+      }
+      struct timespec pause = {0, 50 * 1000 * 1000};  // polled, so that the wait has a bound
+      ::nanosleep(&pause, nullptr);
+    }
+  }
+  int unlock(int lock) override { return ::close(lock) != 0 && errno != EINTR ? errno : 0; }
   int today(HostDate* date) override { return local_date(static_cast<int64_t>(::time(nullptr)), date); }
   int local_date(int64_t t, HostDate* date) override {
     time_t tt = static_cast<time_t>(t);
@@ -249,6 +272,8 @@ const char* host_op_name(HostOp op) {
     case HostOp::kSpawn: return "spawn";
     case HostOp::kWait: return "wait";
     case HostOp::kClock: return "clock";
+    case HostOp::kLock: return "lock";
+    case HostOp::kUnlock: return "unlock";
   }
   return "?";
 }

@@ -47,6 +47,24 @@ bool select_area(ScanState& S, const std::string& PATH, const std::string& NAME)
 
 void warn(const ScanState& S, const std::string& text) { write_diagnostic(S.PROG_NAME, Severity::kWarning, text); }
 
+// Locks the area's .DIR against another history run, from before its
+// history file is read until its successor has replaced it; a run that
+// meets the lock waits for it (a while), and says so.
+void lock_area(ScanState& S, DirReader& dir, FileLock& lock) {
+  bool unsupported = false;
+  if (!lock_file(dir.file, 0, &lock, &unsupported)) {
+    if (unsupported) warn(S, "area " + S.AREA_NAME + ": " + dir.file.dos_name() + " cannot be locked here; going on unlocked");
+    return;
+  }
+  warn(S, "area " + S.AREA_NAME + ": another history run holds " + dir.file.dos_name() + "; waiting up to " +
+              std::to_string(S.LOCK_WAIT) + " s (ZORVANE_LOCK_WAIT)");
+  if (lock_file(dir.file, S.LOCK_WAIT, &lock, &unsupported)) {
+    fatal(kDosAccessDenied, Site::kHistoryLock,
+          dir.file.dos_name() + " (" + shown_host_path(dir.file.host_path()) + "): still held by another run after " +
+              std::to_string(S.LOCK_WAIT) + " s");
+  }
+}
+
 // Opens the old history file, if any, and creates its successor.
 void set_up_history(ScanState& S, const std::string& AREA, AreaHistory& h) {
   h.history_name = AREA + ".DLS";
@@ -163,13 +181,20 @@ void DO_DIR(ScanState& S, std::string PATH, const std::string& NAME, const std::
 
   AreaHistory history;
   const bool history_mode = !S.ALL_TIME;
-  if (history_mode) set_up_history(S, PATH + NAME, history);
+  FileLock lock;
+  if (history_mode) {
+    lock_area(S, dir, lock);
+    set_up_history(S, PATH + NAME, history);
+  }
 
   REPORT_TYPE LOCAL_REPORT;
   scan_entries(S, dir, history_mode ? &history : nullptr, LOCAL_REPORT);
   if (DosError e = dir_close(dir)) fatal(e, Site::kDirClose, dir.file.failure());
 
-  if (history_mode) replace_history(S, history);
+  if (history_mode) {
+    replace_history(S, history);
+    unlock_file(lock);
+  }
 
   if (!S.GLOBAL) OUTPUT_REPORT(S, LOCAL_REPORT, NAME, history.LAST_TIME, DESC);
   S.AREA_NAME.clear();

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cerrno>
 #include <string>
@@ -28,6 +33,7 @@ struct Outcome {
   int number = 0;
   Site site = Site::kNone;
   std::string out;                        // standard output
+  std::string err;                        // standard error
   std::vector<LoggedOp> ops;              // every host operation, in order
 };
 
@@ -67,6 +73,7 @@ class AreaScan : public ::testing::Test {
       }
     }
     o.out = fh.captured;
+    o.err = fh.captured_err;
     o.ops = fh.log();
     return o;
   }
@@ -322,6 +329,44 @@ TEST_F(AreaScan, EveryFaultLeavesOneWholeHistoryFile) {
       EXPECT_TRUE(now == fresh || RUN.GLOBAL_REPORT.NUM == 0) << "operation " << n;
     }
   }
+}
+
+// Another history run holds the area: this one waits for it, and past the
+// wait ends with error 5 before it has touched the area's history.
+TEST_F(AreaScan, AnAreaLockedByAnotherRunIsWaitedForThenGivenUp) {
+  testkit::write_file(file("A.DIR"), testkit::dir_bytes({{"X.ZIP", "x", 15}}));
+  const std::string old_history = testkit::dls_bytes({{"X.ZIP", 5}});
+  testkit::write_file(file("A.DLS"), old_history);
+  int other = ::open(file("A.DIR").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+
+  RUN.LOCK_WAIT = 0;
+  Outcome o = scan("A");
+  EXPECT_TRUE(o.fatal);
+  EXPECT_EQ(o.number, 5);
+  EXPECT_EQ(o.site, Site::kHistoryLock);
+  EXPECT_EQ(testkit::read_file(file("A.DLS")), old_history);
+  EXPECT_EQ(testkit::list_dir(board()), (std::vector<std::string>{"A.DIR", "A.DLS"}));  // no successor
+  for (const LoggedOp& op : o.ops) EXPECT_FALSE(op.path.ends_with("A.DLS")) << "touched the history file";
+  EXPECT_NE(o.err.find("zorvane: warning: area A: another history run holds " + board() + "\\A.DIR" +
+                       "; waiting up to 0 s (ZORVANE_LOCK_WAIT)\n"),
+            std::string::npos)
+      << o.err;
+
+  // Let go a moment after the run starts to wait: it goes on, and counts since that history.
+  start_run(true);
+  RUN.LOCK_WAIT = 20;
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::flock(other, LOCK_UN);
+  });
+  o = scan("A");
+  release.join();
+  ::close(other);
+  EXPECT_FALSE(o.fatal);
+  EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), (Ranked{{"X.ZIP", 10}}));
+  EXPECT_EQ(testkit::read_file(file("A.DLS")), testkit::dls_bytes({{"X.ZIP", 15}}));
 }
 
 TEST_F(AreaScan, UnreadableHistoryFileIsKeptAndEndsTheRun) {

@@ -39,6 +39,8 @@ struct ScanState : ReportState {
   // that matched none can be reported at the end of the run.
   std::array<bool, K_NAME_MAX> NAME_USED{};
   std::string AREA_NAME;  // the area being scanned, for diagnostics ("" between areas)
+  // How long a history run waits for another run's lock on an area (ZORVANE_LOCK_WAIT).
+  unsigned LOCK_WAIT = 60;
   // Storage of the history-file index, refilled area by area, so that it is
   // allocated once per run and not per area or entry.
   HistoryIndex HISTORY_INDEX;

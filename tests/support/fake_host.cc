@@ -429,6 +429,15 @@ int FakeHost::local_date(int64_t time, HostDate* date) {
 
 std::string FakeHost::error_text(int host_errno) { return std::strerror(host_errno); }
 
+int FakeHost::lock(int fd, unsigned, int* lock) {
+  if (fds_.find(fd) == fds_.end()) return EBADF;
+  if (lock_error != 0) return lock_error;
+  *lock = next_lock_++;
+  return 0;
+}
+
+int FakeHost::unlock(int) { return 0; }
+
 bool FakeHost::get_env(const std::string& name, std::string* value) {
   auto it = env.find(name);
   if (it == env.end()) return false;

@@ -60,6 +60,7 @@ class FakeHost : public Host {
   std::string lp_input;
   int lp_status = 0;
   bool lp_present = true;  // false: the spawned program exits 127
+  int lock_error = 0;      // what lock() fails with (0: it succeeds)
   // The clock: now (seconds since the epoch) for modification times, and
   // the date today() reports.
   int64_t now;
@@ -87,6 +88,9 @@ class FakeHost : public Host {
   int write_stdout(const void* buf, size_t n) override;
   int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override;
   int wait_child(int pid, int* status) override;
+  // One process: a lock is always had, unless lock_error says otherwise.
+  int lock(int fd, unsigned wait_seconds, int* lock) override;
+  int unlock(int lock) override;
   int today(HostDate* date) override;
   int local_date(int64_t time, HostDate* date) override;
   bool get_env(const std::string& name, std::string* value) override;
@@ -135,6 +139,7 @@ class FakeHost : public Host {
   uint64_t stored_ = 0;
   int next_pid_ = 1000;
   std::map<int, int> children_;  // pid -> exit status
+  int next_lock_ = 100000;       // lock handles, apart from descriptors
 };
 
 }  // namespace zorvane

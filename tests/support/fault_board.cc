@@ -240,6 +240,8 @@ const char* step_name(Step step) {
     case Step::kUnlink: return "unlink";
     case Step::kExists: return "exists";
     case Step::kSearch: return "search";
+    case Step::kLock: return "lock";
+    case Step::kUnlock: return "unlock";
   }
   return "?";
 }
@@ -318,6 +320,8 @@ std::vector<OpRole> FaultBoard::classify(const std::vector<LoggedOp>& log) const
           roles[i].step = Step::kDate;
         }
         break;
+      case HostOp::kLock: roles[i] = at(i, Step::kLock); break;
+      case HostOp::kUnlock: roles[i] = at(i, Step::kUnlock); break;
       case HostOp::kStat: case HostOp::kListDir: break;
     }
   }
@@ -439,6 +443,13 @@ Expected expected_outcome(const OpRole& r, HostOp op, int err, const AreaFacts& 
         e.sites.push_back(static_cast<uint32_t>(Site::kDirEndTest));
       } else if (s == Step::kClose) {
         e = fatal(Site::kDirClose, d);
+      } else if (s == Step::kLock) {
+        // Held by another run: the run waits, and its next try has it (only
+        // one operation fails); a file system that cannot lock: the run goes
+        // on unlocked. Either way with a warning, and nothing else changes.
+        e = unchanged;
+      } else if (s == Step::kUnlock) {
+        e = unchanged;  // letting go cannot fail in a way that matters
       }
       break;
     case Role::kHistory:

@@ -68,6 +68,8 @@ enum class Step {
   kUnlink,     // an unlink, or a lookup serving one
   kExists,     // a lookup of the check whether the history file is there (see classify)
   kSearch,     // the directory search for definition files (see classify)
+  kLock,       // the lock a history run takes on an area's .DIR
+  kUnlock,     // and lets go of once the successor has replaced the history file
 };
 const char* step_name(Step step);
 

@@ -120,6 +120,20 @@ int FaultHost::wait_child(int pid, int* status) {
   if (int e = step(HostOp::kWait, "lp")) return done(e);
   return done(HostWrapper::wait_child(pid, status));
 }
+int FaultHost::lock(int fd, unsigned wait_seconds, int* lock) {
+  if (int e = step(HostOp::kLock, path_of(fd), fd)) return done(e);
+  int e = HostWrapper::lock(fd, wait_seconds, lock);
+  if (e == 0) lock_paths_[*lock] = path_of(fd);
+  return done(e);
+}
+int FaultHost::unlock(int lock) {
+  auto it = lock_paths_.find(lock);
+  if (int e = step(HostOp::kUnlock, it == lock_paths_.end() ? std::string() : it->second)) {
+    HostWrapper::unlock(lock);  // the lock is gone either way, as with a real close
+    return done(e);
+  }
+  return done(HostWrapper::unlock(lock));
+}
 int FaultHost::today(HostDate* date) {
   if (int e = step(HostOp::kClock, "today")) return done(e);
   if (fixed_today.year != 0) {

@@ -75,6 +75,8 @@ class FaultHost : public HostWrapper {
   int write_stdout(const void* buf, size_t n) override;
   int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override;
   int wait_child(int pid, int* status) override;
+  int lock(int fd, unsigned wait_seconds, int* lock) override;
+  int unlock(int lock) override;
   int today(HostDate* date) override;
   int local_date(int64_t time, HostDate* date) override;
   bool get_env(const std::string& name, std::string* value) override;
@@ -94,6 +96,7 @@ class FaultHost : public HostWrapper {
   bool injected_ = false;
   std::vector<LoggedOp> log_;
   std::map<int, std::string> fd_paths_;
+  std::map<int, std::string> lock_paths_;  // the path each lock was taken on
 };
 
 // Installs a host for the lifetime of a scope.
