@@ -129,7 +129,7 @@ const std::vector<Case>& cases() {
        .setup = [](const testkit::TempDir& d, Env&) { ::chmod(d.at("SL").c_str(), 0555); },
        .unprivileged = true,
        .exit_code = 5,
-       .err = {"zorvane: error: creating a per-report file (-e=): GAMES.TXT (@ROOT@/SL/GAMES.TXT): Permission denied (area GAMES)"}},
+       .err = {"zorvane: error: creating a per-report file (-e=): GAMES.TXT (@ROOT@/SL/GAMES.TXT): Permission denied (creating the new file beside it) (area GAMES)"}},
       {.name = "printer_device_missing",
        .args = {"-p"},
        .setup = [](const testkit::TempDir& d, Env& env) { env.push_back({"ZORVANE_PRINTER", d.at("no/such/lpt1")}); },

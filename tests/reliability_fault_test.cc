@@ -25,8 +25,8 @@
 
 #include "driver/run.h"
 #include "platform/console.h"
-#include "tests/support/fault_board.h"
 #include "tests/support/fatal_text.h"
+#include "tests/support/fault_board.h"
 #include "tests/support/fault_host.h"
 
 namespace zorvane {
@@ -180,7 +180,7 @@ class Reliability : public testing::TestWithParam<bool> {
     // The operation number of each area's rename: the history is new from then on.
     std::vector<long> renamed(FaultBoard::kAreas + 1, n + 1);
     for (long i = 0; i < n; ++i) {
-      if (clean.trace[static_cast<size_t>(i)].op == HostOp::kRename) renamed[static_cast<size_t>(roles[static_cast<size_t>(i)].area)] = i + 1;
+      if (clean.trace[static_cast<size_t>(i)].op == HostOp::kRename && roles[static_cast<size_t>(i)].role == testkit::Role::kSuccessor) renamed[static_cast<size_t>(roles[static_cast<size_t>(i)].area)] = i + 1;
     }
     for (int a = 1; a <= FaultBoard::kAreas; ++a) {
       ASSERT_LE(renamed[static_cast<size_t>(a)], n) << "area " << a << " is renamed";

@@ -31,6 +31,7 @@ unsigned DO_DEFS(ScanState& S, std::string PATH) {
 void DO_DEF(ScanState& S, const std::string& DEF_NAME) {
   DosFile F;
   if (DosError E = F.open_read(DEF_NAME)) fatal(E, Site::kDefOpen, F.failure());
+  S.BOARD_FILES.insert(F.identity());
   for (;;) {
     bool AT_END = false;
     if (DosError E = text_eof(F, &AT_END)) fatal(E, Site::kDefRead, F.failure());

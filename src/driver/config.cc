@@ -22,6 +22,7 @@ void READ_CONFIG() {
                      "cannot open the configuration file " + f.failure() + "; -i= names its directory");
     early_end();
   }
+  RUN.BOARD_FILES.insert(f.identity());
   uint64_t size = 0;
   if (DosError e = f.size(&size)) fatal(e, Site::kConfigSize, f.failure());
   size_t want = size < CONFIG_SIZE ? static_cast<size_t>(size) : CONFIG_SIZE;

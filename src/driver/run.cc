@@ -23,9 +23,17 @@ namespace {
 void warn(const std::string& text) { write_diagnostic(RUN.PROG_NAME, Severity::kWarning, text); }
 
 void open_report_file() {
-  if (RUN.OUT_FILE.create(RUN.OUT_FILE_NAME)) {
+  std::string why;
+  if (RUN.OUT_FILE.create_whole(RUN.OUT_FILE_NAME)) {
+    why = "cannot create the report file " + RUN.OUT_FILE.failure();
+  } else if (RUN.BOARD_FILES.count(RUN.OUT_FILE.target_identity()) > 0) {
+    why = "the report file " + RUN.OUT_FILE_NAME + " (" + shown_host_path(RUN.OUT_FILE.published_path()) +
+          ") is the board's own " + K_CONFIG_NAME;
+    RUN.OUT_FILE.discard();
+  }
+  if (!why.empty()) {
     write_screen_line("Error - Can't open output file --> " + RUN.OUT_FILE_NAME, false);
-    write_diagnostic(RUN.PROG_NAME, Severity::kError, "cannot create the report file " + RUN.OUT_FILE.failure());
+    write_diagnostic(RUN.PROG_NAME, Severity::kError, why);
     early_end();
   }
 }

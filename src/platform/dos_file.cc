@@ -4,14 +4,25 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/console.h"
 #include "platform/host_error.h"
 #include "platform/path_resolver.h"
 
 namespace zorvane {
 
-DosFile::~DosFile() {
+DosFile::~DosFile() { drop(); }
+
+void DosFile::drop() {
   if (fd_ >= 0) host().close(fd_);
+  fd_ = -1;
+  if (!final_path_.empty()) {
+    host().unlink(host_path_);  // the temporary file, never published
+    forget_temporary(host_path_);
+    final_path_.clear();
+  }
 }
+
+void DosFile::discard() { drop(); }
 
 DosFile::DosFile(DosFile&& other) noexcept
     : fd_(other.fd_),
@@ -19,21 +30,31 @@ DosFile::DosFile(DosFile&& other) noexcept
       host_path_(std::move(other.host_path_)),
       reason_(std::move(other.reason_)),
       identity_(other.identity_),
+      final_path_(std::move(other.final_path_)),
+      replacing_(other.replacing_),
+      final_mode_(other.final_mode_),
+      target_identity_(other.target_identity_),
       buffered_writes_(other.buffered_writes_),
       buffer_(std::move(other.buffer_)),
       pos_(other.pos_),
       len_(other.len_) {
   other.fd_ = -1;
+  other.final_path_.clear();
 }
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) host().close(fd_);
+    drop();
     fd_ = other.fd_;
     dos_name_ = std::move(other.dos_name_);
     host_path_ = std::move(other.host_path_);
     reason_ = std::move(other.reason_);
     identity_ = other.identity_;
+    final_path_ = std::move(other.final_path_);
+    replacing_ = other.replacing_;
+    final_mode_ = other.final_mode_;
+    target_identity_ = other.target_identity_;
+    other.final_path_.clear();
     buffered_writes_ = other.buffered_writes_;
     buffer_ = std::move(other.buffer_);
     pos_ = other.pos_;
@@ -44,7 +65,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 }
 
 void DosFile::attach(int fd, const std::string& path, bool buffered) {
-  if (fd_ >= 0) host().close(fd_);
+  drop();
   fd_ = fd;
   host_path_ = path;
   buffered_writes_ = buffered;
@@ -149,6 +170,64 @@ DosError DosFile::create_new(const std::string& dos_name, bool buffered) {
   }
   // Exclusive: the file is new, and no link is followed to another one.
   return create_at(path, buffered, WriteMode::kCreateNew);
+}
+
+DosError DosFile::create_whole(const std::string& dos_name) {
+  std::string path;
+  bool exists = false;
+  ResolveFailure why;
+  if (DosError e = resolve_for_create(dos_name, &path, &exists, &why)) return fail_resolve(e, dos_name, why);
+  dos_name_ = dos_name;
+  target_identity_ = {0, 0};
+  HostStat st;
+  std::string target = path;
+  bool replacing = false;
+  if (exists) {
+    host_path_ = path;
+    if (int e = host().lstat(path, &st)) return fail_errno(e);
+    if (st.is_symlink) {
+      // The link stays; its target is what gets replaced. A link to nothing
+      // is written through, as before.
+      std::string resolved;
+      int e = host().real_path(path, &resolved);
+      if (e == 0) e = host().stat(resolved, &st);
+      if (e != 0 || !st.is_regular) {
+        DosError d = create_at(path, false);
+        target_identity_ = {0, 0};
+        return d;
+      }
+      target = resolved;
+    }
+    if (!st.is_regular) {
+      // A FIFO, a device or anything else the user named: written in place.
+      return create_at(path, false);
+    }
+    replacing = true;
+    target_identity_ = {st.device, st.inode};
+  }
+  const std::string temp = target + ".~zorvane." + std::to_string(host().process_id());
+  int fd = -1;
+  int e = host().open_write(temp, WriteMode::kCreateNew, &fd);
+  if (e == EEXIST) {
+    // Left by a run of the same number, or planted: removed, and tried once more.
+    host().unlink(temp);
+    e = host().open_write(temp, WriteMode::kCreateNew, &fd);
+  }
+  if (e == EACCES || e == EPERM || e == EROFS) {
+    // A directory that takes no new file: a file there is written in place.
+    if (replacing) return create_at(target, false);
+  }
+  if (e != 0) {
+    // Named by the file it would replace; the reason says where it failed.
+    host_path_ = target;
+    return fail(dos_error(e), host().error_text(e) + " (creating the new file beside it)");
+  }
+  attach(fd, temp, false);
+  note_temporary(temp);
+  final_path_ = target;
+  replacing_ = replacing;
+  final_mode_ = st.mode;
+  return kDosOk;
 }
 
 DosError DosFile::open_append_host(const std::string& host_path) {
@@ -309,11 +388,23 @@ DosError DosFile::sync() {
 DosError DosFile::close() {
   if (fd_ < 0) return kDosOk;
   DosError e = flush_writes();
+  if (!e && replacing_ && !final_path_.empty()) {
+    if (int ce = host().chmod(fd_, final_mode_)) e = fail_errno(ce, true);
+  }
   int fd = fd_;
   fd_ = -1;
   int ce = host().close(fd);
-  if (e) return e;
-  return ce != 0 ? fail_errno(ce, true) : kDosOk;
+  if (!e && ce != 0) e = fail_errno(ce, true);
+  if (final_path_.empty()) return e;
+  // A file written whole: put in place, or, when anything failed, removed.
+  if (!e) {
+    if (int re = host().rename(host_path_, final_path_)) e = fail_errno(re, true);
+  }
+  if (e) host().unlink(host_path_);
+  forget_temporary(host_path_);
+  host_path_ = final_path_;
+  final_path_.clear();
+  return e;
 }
 
 FileLock::~FileLock() {

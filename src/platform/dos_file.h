@@ -55,6 +55,21 @@ class DosFile {
   // first, so that a stale entry (even a link to another file) is never
   // written through. For files of the system's own, such as a successor.
   DosError create_new(const std::string& dos_name, bool buffered = false);
+  // A report file written whole: under a temporary name in the same
+  // directory, created exclusively, and put in place of `dos_name` by
+  // close(), so that a reader sees the old file or the new one, never a
+  // part. A name that is a symbolic link has its target replaced so (the link
+  // stays); a FIFO, device or other special file is written in place, and
+  // so is a regular file whose directory takes no new file. The new file
+  // keeps the permission bits of the one it replaces.
+  DosError create_whole(const std::string& dos_name);
+  // The host file (device, inode) a create_whole() name stood for ({0, 0}: none).
+  std::pair<uint64_t, uint64_t> target_identity() const { return target_identity_; }
+  // Where the file's bytes end up: the name a create_whole() file replaces
+  // at close, else its host path.
+  const std::string& published_path() const { return final_path_.empty() ? host_path_ : final_path_; }
+  // Closes unchecked and removes an unpublished temporary file.
+  void discard();
   // A host path opened directly for appending, created when missing.
   DosError open_append_host(const std::string& host_path);
   // Takes over a descriptor the host opened for writing (the pipe to a
@@ -137,6 +152,8 @@ class DosFile {
   DosError close();
 
  private:
+  // Closes unchecked, removing an unpublished temporary file.
+  void drop();
   // Makes this the open file `fd` at `path`, its buffer state reset.
   void attach(int fd, const std::string& path, bool buffered);
   // Notes why an operation failed and returns its DOS error.
@@ -162,6 +179,12 @@ class DosFile {
   std::string host_path_;
   std::string reason_;  // why the last operation failed ("" when none has)
   std::pair<uint64_t, uint64_t> identity_{0, 0};
+  // A file written whole: the host path it replaces at close ("" otherwise),
+  // and that file's permission bits when there was one.
+  std::string final_path_;
+  bool replacing_ = false;
+  unsigned final_mode_ = 0;
+  std::pair<uint64_t, uint64_t> target_identity_{0, 0};
   bool buffered_writes_ = false;
   std::unique_ptr<uint8_t[]> buffer_;  // read-ahead, or pending writes (one block, left uninitialised)
   size_t pos_ = 0;                     // next unread byte of `buffer_`

@@ -18,6 +18,8 @@ namespace zorvane {
 struct HostStat {
   bool is_dir = false;
   bool is_regular = false;
+  bool is_symlink = false;  // only from lstat
+  unsigned mode = 0644;     // the permission bits
   bool owner_writable = true;
   uint64_t size = 0;
   int64_t mtime = 0;  // seconds since the epoch
@@ -39,7 +41,7 @@ enum class WriteMode { kTruncate, kAppend, kCreateNew };
 // The operations a Host counts, for fault injection and operation enumeration.
 enum class HostOp {
   kOpenRead, kOpenWrite, kRead, kWrite, kSeek, kFstat, kFsync, kClose,
-  kStat, kListDir, kRename, kUnlink, kStdoutWrite, kSpawn, kWait, kClock, kLock, kUnlock,
+  kStat, kListDir, kRename, kUnlink, kStdoutWrite, kSpawn, kWait, kClock, kLock, kUnlock, kChmod,
 };
 const char* host_op_name(HostOp op);
 
@@ -59,6 +61,12 @@ class Host {
   virtual int close(int fd) = 0;
   // Follows symbolic links.
   virtual int stat(const std::string& path, HostStat* st) = 0;
+  // As stat, but a symbolic link is reported as itself (counted as a stat).
+  virtual int lstat(const std::string& path, HostStat* st) = 0;
+  // The path with every symbolic link followed (counted as a stat).
+  virtual int real_path(const std::string& path, std::string* resolved) = 0;
+  // Sets the permission bits of an open file.
+  virtual int chmod(int fd, unsigned mode) = 0;
   // Every entry of a directory but "." and "..", in no particular order.
   virtual int list_dir(const std::string& path, std::vector<std::string>* names) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
@@ -86,6 +94,8 @@ class Host {
   virtual std::string error_text(int host_errno) = 0;
   // The current directory, to show a relative path whole ("" when unknown).
   virtual std::string current_dir() = 0;
+  // This process's number, to name its own temporary files (not counted).
+  virtual int process_id() = 0;
 };
 
 // The host in use. Starts as the real machine.

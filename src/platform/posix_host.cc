@@ -23,6 +23,8 @@ void fill_stat(const struct stat& s, HostStat* st) {
   st->owner_writable = (s.st_mode & S_IWUSR) != 0;
   st->size = static_cast<uint64_t>(s.st_size);
   st->mtime = static_cast<int64_t>(s.st_mtime);
+  st->is_symlink = S_ISLNK(s.st_mode);
+  st->mode = static_cast<unsigned>(s.st_mode & 07777);
   st->device = static_cast<uint64_t>(s.st_dev);
   st->inode = static_cast<uint64_t>(s.st_ino);
 }
@@ -99,6 +101,22 @@ class PosixHost final : public Host {
     fill_stat(s, st);
     return 0;
   }
+  int lstat(const std::string& path, HostStat* st) override {
+    if (holds_nul(path)) return ENOENT;
+    struct stat s;
+    if (::lstat(path.c_str(), &s) != 0) return errno;
+    fill_stat(s, st);
+    return 0;
+  }
+  int real_path(const std::string& path, std::string* resolved) override {
+    if (holds_nul(path)) return ENOENT;
+    char* r = ::realpath(path.c_str(), nullptr);
+    if (r == nullptr) return errno;
+    *resolved = r;
+    ::free(r);
+    return 0;
+  }
+  int chmod(int fd, unsigned mode) override { return ::fchmod(fd, static_cast<mode_t>(mode)) != 0 ? errno : 0; }
   int list_dir(const std::string& path, std::vector<std::string>* names) override {
     names->clear();
     if (holds_nul(path)) return ENOENT;
@@ -229,6 +247,7 @@ class PosixHost final : public Host {
     // The GNU strerror_r, which may return a static text instead of filling buf.
     return ::strerror_r(host_errno, buf, sizeof buf);
   }
+  int process_id() override { return static_cast<int>(::getpid()); }
   std::string current_dir() override {
     char buf[4096];
     return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
@@ -274,6 +293,7 @@ const char* host_op_name(HostOp op) {
     case HostOp::kClock: return "clock";
     case HostOp::kLock: return "lock";
     case HostOp::kUnlock: return "unlock";
+    case HostOp::kChmod: return "chmod";
   }
   return "?";
 }

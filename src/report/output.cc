@@ -3,6 +3,7 @@
 #include "base/run_end.h"
 #include "base/text_helpers.h"
 #include "platform/console.h"
+#include "platform/path_resolver.h"
 
 namespace zorvane {
 
@@ -42,6 +43,14 @@ void OUTPUT_LINE(ReportState& R, const std::string& X) {
 }
 
 void finish_report_file(ReportState& R, Site site) {
+  // A report file the run has since found to be one of the board's own
+  // (a .DIR, .DLS or FILE*.DEF read after it was opened) is not put in place.
+  if (R.BOARD_FILES.count(R.OUT_FILE.target_identity()) > 0) {
+    std::string what = R.OUT_FILE.dos_name() + " (" + shown_host_path(R.OUT_FILE.published_path()) +
+                       ") is one of the board's own files; it is not replaced";
+    R.OUT_FILE.discard();
+    fatal(kDosAccessDenied, site, what);
+  }
   if (R.COLOR_FILE) {
     std::string line = std::string("\\NO") + K_LINE_END;
     if (DosError e = R.OUT_FILE.write(line.data(), line.size())) fatal(e, site, R.OUT_FILE.failure());

@@ -77,7 +77,7 @@ void OUTPUT_REPORT(ReportState& R, const REPORT_TYPE& REPORT, const std::string&
                    const std::string& DESC) {
   // A name that would take its file out of the current directory gets none;
   // its report still reaches the screen (and printer).
-  const bool own_file = R.IND_FLAG && report_file_name_ok(NAME);
+  bool own_file = R.IND_FLAG && report_file_name_ok(NAME);
   if (R.IND_FLAG && !own_file) {
     write_diagnostic(R.PROG_NAME, Severity::kWarning,
                      "area " + NAME + ": no report file written: its name holds \\, / or :, or is . or .., " +
@@ -85,17 +85,29 @@ void OUTPUT_REPORT(ReportState& R, const REPORT_TYPE& REPORT, const std::string&
   }
   if (own_file) {
     std::string file_name = text(NAME + "." + R.IND_EXT);
-    if (DosError e = R.OUT_FILE.create(file_name)) fatal(e, Site::kReportCreate, R.OUT_FILE.failure());
-    auto [at, first] = R.REPORT_FILES.emplace(R.OUT_FILE.host_path(), NAME);
+    if (DosError e = R.OUT_FILE.create_whole(file_name)) fatal(e, Site::kReportCreate, R.OUT_FILE.failure());
+    if (R.BOARD_FILES.count(R.OUT_FILE.target_identity()) > 0) {
+      write_diagnostic(R.PROG_NAME, Severity::kWarning,
+                       "area " + NAME + ": no report file written: " + file_name + " (" +
+                           shown_host_path(R.OUT_FILE.published_path()) + ") is one of the board's own files");
+      R.OUT_FILE.discard();
+      own_file = false;
+    }
+  }
+  if (own_file) {
+    const std::string& where = R.OUT_FILE.published_path();
+    auto [at, first] = R.REPORT_FILES.emplace(where, NAME);
     if (!first) {
       write_diagnostic(R.PROG_NAME, Severity::kWarning,
-                       "reports " + at->second + " and " + NAME + " both go to " + file_name + " (" +
-                           shown_host_path(R.OUT_FILE.host_path()) + "); the later replaces the earlier");
+                       "reports " + at->second + " and " + NAME + " both go to " + text(NAME + "." + R.IND_EXT) +
+                           " (" + shown_host_path(where) + "); the later replaces the earlier");
       at->second = NAME;
     }
+  }
+  if (R.IND_FLAG) {
     // The banner reaches the screen (and printer) before the file is a destination.
     write_banner(R);
-    R.OUTDEV |= K_FILE;
+    if (own_file) R.OUTDEV |= K_FILE;
   }
   OUTPUT_LINE(R, "");
   if (!R.BOTTOM && !DESC.empty()) description_lines(R, DESC);

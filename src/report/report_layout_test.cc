@@ -335,20 +335,25 @@ TEST_F(ReportLayout, PerReportFileThatCannotBeCreatedIsFatal) {
   EXPECT_EQ(fh.captured, "");
 }
 
-TEST_F(ReportLayout, FailedLastLineOrCloseOfPerReportFileIsFatal) {
+TEST_F(ReportLayout, FailedLastLineOrCloseOfPerReportFileIsFatalAndLeavesTheOldFile) {
   RUN.IND_FLAG = true;
   RUN.IND_EXT = "RPT";
   RUN.COLOR_FILE = true;
-  // A first report leaves AREA.RPT behind, so every later one meets the same files.
+  // A first report leaves AREA.RPT behind, so every later one replaces it.
   OUTPUT_REPORT(RUN, example_table(), "AREA", "", "");
+  const std::string first = testkit::read_file(dir.at("AREA.RPT"));
   long start = fh.operations();
   OUTPUT_REPORT(RUN, example_table(), "AREA", "", "");
   long ops = fh.operations() - start;
-  // The report ends with the "\NO" line written to its file, then the close.
-  ASSERT_EQ(fh.log().back().op, HostOp::kClose);
-  ASSERT_EQ(fh.log()[fh.log().size() - 2].op, HostOp::kWrite);
+  // The report ends with the "\NO" line written to its new file, which
+  // gets the old one's permission bits, is closed and renamed over it.
+  const auto& log = fh.log();
+  ASSERT_EQ(log[log.size() - 4].op, HostOp::kWrite);
+  ASSERT_EQ(log[log.size() - 3].op, HostOp::kChmod);
+  ASSERT_EQ(log[log.size() - 2].op, HostOp::kClose);
+  ASSERT_EQ(log.back().op, HostOp::kRename);
 
-  for (long at : {ops - 1, ops}) {
+  for (long at : {ops - 3, ops - 2, ops - 1, ops}) {
     fh.fail_at(fh.operations() + at, EIO);
     try {
       OUTPUT_REPORT(RUN, example_table(), "AREA", "", "");
@@ -359,9 +364,12 @@ TEST_F(ReportLayout, FailedLastLineOrCloseOfPerReportFileIsFatal) {
       EXPECT_EQ(end.site, Site::kReportFinish);
     }
     EXPECT_TRUE(fh.injected());
-    // What the run's end would do: close what is still open, unchecked.
-    RUN.OUT_FILE.close();
+    // What the run's end would do: let go of what is still open.
+    RUN.OUT_FILE.discard();
     RUN.OUTDEV = 0;
+    // The board still shows the whole old bulletin, and nothing else is left.
+    EXPECT_EQ(testkit::read_file(dir.at("AREA.RPT")), first) << "failed at " << at;
+    EXPECT_EQ(testkit::list_dir(dir.path()), (std::vector<std::string>{"AREA.RPT"})) << "failed at " << at;
   }
 }
 

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "base/config_record.h"
 #include "platform/dos_file.h"
@@ -34,6 +36,9 @@ struct ReportState {
   // The host path of each -e= report file written so far, and the report
   // it holds, so that two reports meeting in one file are named.
   std::map<std::string, std::string> REPORT_FILES;
+  // The host files (device, inode) of the board read so far: CONFIG.BBS,
+  // FILE*.DEF, .DIR and .DLS files. None of them is ever a report file.
+  std::set<std::pair<uint64_t, uint64_t>> BOARD_FILES;
 };
 
 }  // namespace zorvane

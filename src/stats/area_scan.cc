@@ -78,6 +78,7 @@ void set_up_history(ScanState& S, const std::string& AREA, AreaHistory& h) {
                 "; it is kept, and the area's history cannot be rewritten");
   }
   if (!h.NO_LAST) {
+    S.BOARD_FILES.insert(h.last.file.identity());
     HostDate d;
     if (DosError e = h.last.file.date(&d)) fatal(e, Site::kHistoryDate, h.last.file.failure());
     h.LAST_TIME = mm_dd_yy(d.month, d.day, d.year);
@@ -171,6 +172,7 @@ void DO_DIR(ScanState& S, std::string PATH, const std::string& NAME, const std::
     return;
   }
 
+  S.BOARD_FILES.insert(dir.file.identity());
   if (!S.DIR_FILES.insert(dir.file.identity()).second) {
     warn(S, "area " + NAME + " skipped: its directory file " + dir.file.dos_name() + " (" +
                 shown_host_path(dir.file.host_path()) + ") was scanned already under another spelling");

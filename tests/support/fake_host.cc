@@ -210,6 +210,7 @@ void FakeHost::fill(const Node& n, HostStat* st) const {
   st->owner_writable = n.writable;
   st->size = n.data.size();
   st->mtime = n.mtime;
+  st->mode = n.mode;
   st->device = 1;
   st->inode = reinterpret_cast<uintptr_t>(&n);  // one node, one file
 }
@@ -437,6 +438,20 @@ int FakeHost::lock(int fd, unsigned, int* lock) {
 }
 
 int FakeHost::unlock(int) { return 0; }
+
+int FakeHost::real_path(const std::string& path, std::string* resolved) {
+  NodePtr n;
+  if (int e = find(path, &n)) return e;
+  *resolved = path;
+  return 0;
+}
+
+int FakeHost::chmod(int fd, unsigned mode) {
+  auto it = fds_.find(fd);
+  if (it == fds_.end()) return EBADF;
+  it->second.node->mode = mode;
+  return 0;
+}
 
 bool FakeHost::get_env(const std::string& name, std::string* value) {
   auto it = env.find(name);

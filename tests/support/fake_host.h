@@ -90,6 +90,10 @@ class FakeHost : public Host {
   int wait_child(int pid, int* status) override;
   // One process: a lock is always had, unless lock_error says otherwise.
   int lock(int fd, unsigned wait_seconds, int* lock) override;
+  // No links here: lstat is stat, and every path is its own real path.
+  int lstat(const std::string& path, HostStat* st) override { return stat(path, st); }
+  int real_path(const std::string& path, std::string* resolved) override;
+  int chmod(int fd, unsigned mode) override;
   int unlock(int lock) override;
   int today(HostDate* date) override;
   int local_date(int64_t time, HostDate* date) override;
@@ -97,6 +101,7 @@ class FakeHost : public Host {
   void write_stderr(const void* buf, size_t n) override { err.append(static_cast<const char*>(buf), n); }
   std::string error_text(int host_errno) override;
   std::string current_dir() override { return cwd_; }
+  int process_id() override { return 4242; }
 
  private:
   struct Node {
@@ -108,6 +113,7 @@ class FakeHost : public Host {
     bool readable = true;
     bool full = false;
     bool pipe = false;  // the write end of the pipe to lp
+    unsigned mode = 0644;
   };
   using NodePtr = std::shared_ptr<Node>;
   struct Open {

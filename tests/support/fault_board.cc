@@ -241,6 +241,7 @@ const char* step_name(Step step) {
     case Step::kExists: return "exists";
     case Step::kSearch: return "search";
     case Step::kLock: return "lock";
+    case Step::kChmod: return "chmod";
     case Step::kUnlock: return "unlock";
   }
   return "?";
@@ -261,6 +262,8 @@ PathRole FaultBoard::role_of(const std::string& path) const {
   } else {
     return {};
   }
+  // A report file written whole is first written under "NAME.~zorvane.PID": that is the report file's too.
+  if (size_t at = rel.find(".~zorvane."); at != std::string::npos) rel.erase(at);
   for (const BoardPath& b : kBoardPaths) {
     if (same_ignoring_case(rel, b.rel)) return {b.role, b.area};
   }
@@ -321,6 +324,7 @@ std::vector<OpRole> FaultBoard::classify(const std::vector<LoggedOp>& log) const
         }
         break;
       case HostOp::kLock: roles[i] = at(i, Step::kLock); break;
+      case HostOp::kChmod: roles[i] = at(i, Step::kChmod); break;
       case HostOp::kUnlock: roles[i] = at(i, Step::kUnlock); break;
       case HostOp::kStat: case HostOp::kListDir: break;
     }
@@ -400,12 +404,13 @@ Expected expected_outcome(const OpRole& r, HostOp op, int err, const AreaFacts& 
     case Role::kReportFile:
       if (opening) e = early("Error - Can't open output file --> REPORT.TXT");
       else if (s == Step::kWrite) e = fatal(Site::kFileWrite, d);
-      else if (s == Step::kClose) e = fatal(Site::kReportFileClose, d);
+      // Written whole: closed, then put in place of the old file by a rename.
+      else if (s == Step::kClose || s == Step::kChmod || s == Step::kRename) e = fatal(Site::kReportFileClose, d);
       break;
     case Role::kAreaReport:
       if (opening) e = fatal(Site::kReportCreate, d);
       else if (s == Step::kWrite) e = fatal(Site::kFileWrite, d);
-      else if (s == Step::kClose) e = fatal(Site::kReportFinish, d);
+      else if (s == Step::kClose || s == Step::kChmod || s == Step::kRename) e = fatal(Site::kReportFinish, d);
       break;
     case Role::kPrinter:
       // Any failure of the printer is a device error: at its last steps, or at a line.

@@ -85,6 +85,18 @@ int FaultHost::stat(const std::string& path, HostStat* st) {
   if (int e = step(HostOp::kStat, path)) return done(e);
   return done(HostWrapper::stat(path, st));
 }
+int FaultHost::lstat(const std::string& path, HostStat* st) {
+  if (int e = step(HostOp::kStat, path)) return done(e);
+  return done(HostWrapper::lstat(path, st));
+}
+int FaultHost::real_path(const std::string& path, std::string* resolved) {
+  if (int e = step(HostOp::kStat, path)) return done(e);
+  return done(HostWrapper::real_path(path, resolved));
+}
+int FaultHost::chmod(int fd, unsigned mode) {
+  if (int e = step(HostOp::kChmod, path_of(fd), fd)) return done(e);
+  return done(HostWrapper::chmod(fd, mode));
+}
 int FaultHost::list_dir(const std::string& path, std::vector<std::string>* names) {
   if (int e = step(HostOp::kListDir, path)) return done(e);
   return done(HostWrapper::list_dir(path, names));

@@ -76,6 +76,9 @@ class FaultHost : public HostWrapper {
   int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override;
   int wait_child(int pid, int* status) override;
   int lock(int fd, unsigned wait_seconds, int* lock) override;
+  int lstat(const std::string& path, HostStat* st) override;
+  int real_path(const std::string& path, std::string* resolved) override;
+  int chmod(int fd, unsigned mode) override;
   int unlock(int lock) override;
   int today(HostDate* date) override;
   int local_date(int64_t time, HostDate* date) override;

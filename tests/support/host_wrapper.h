@@ -30,6 +30,9 @@ class HostWrapper : public Host {
   int fsync(int fd) override { return inner_.fsync(fd); }
   int close(int fd) override { return inner_.close(fd); }
   int stat(const std::string& path, HostStat* st) override { return inner_.stat(path, st); }
+  int lstat(const std::string& path, HostStat* st) override { return inner_.lstat(path, st); }
+  int real_path(const std::string& path, std::string* resolved) override { return inner_.real_path(path, resolved); }
+  int chmod(int fd, unsigned mode) override { return inner_.chmod(fd, mode); }
   int list_dir(const std::string& path, std::vector<std::string>* names) override {
     return inner_.list_dir(path, names);
   }
@@ -48,6 +51,7 @@ class HostWrapper : public Host {
   void write_stderr(const void* buf, size_t n) override { inner_.write_stderr(buf, n); }
   std::string error_text(int host_errno) override { return inner_.error_text(host_errno); }
   std::string current_dir() override { return inner_.current_dir(); }
+  int process_id() override { return inner_.process_id(); }
 
  private:
   Host& inner_;
