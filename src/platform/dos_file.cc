@@ -146,27 +146,30 @@ DosError DosFile::create_at(const std::string& path, bool buffered, WriteMode mo
   return kDosOk;
 }
 
+DosError DosFile::resolve_to_create(const std::string& dos_name, std::string* path, bool* exists) {
+  ResolveFailure why;
+  if (DosError e = resolve_for_create(dos_name, path, exists, &why)) return fail_resolve(e, dos_name, why);
+  dos_name_ = dos_name;
+  return kDosOk;
+}
+
 DosError DosFile::create(const std::string& dos_name, bool buffered) {
   std::string path;
   bool exists = false;
-  ResolveFailure why;
-  if (DosError e = resolve_for_create(dos_name, &path, &exists, &why)) return fail_resolve(e, dos_name, why);
-  dos_name_ = dos_name;
+  if (DosError e = resolve_to_create(dos_name, &path, &exists)) return e;
   return create_at(path, buffered);
 }
 
 DosError DosFile::create_new(const std::string& dos_name, bool buffered) {
   std::string path;
   bool exists = false;
-  ResolveFailure why;
-  if (DosError e = resolve_for_create(dos_name, &path, &exists, &why)) return fail_resolve(e, dos_name, why);
-  dos_name_ = dos_name;
+  if (DosError e = resolve_to_create(dos_name, &path, &exists)) return e;
   if (exists) {
     host_path_ = path;
     if (int e = host().unlink(path)) return fail_errno(e);
     // Looked up again, as when nothing was there; whatever appears in the
     // meantime (a link planted by someone else) makes the create fail.
-    if (DosError e = resolve_for_create(dos_name, &path, &exists, &why)) return fail_resolve(e, dos_name, why);
+    if (DosError e = resolve_to_create(dos_name, &path, &exists)) return e;
   }
   // Exclusive: the file is new, and no link is followed to another one.
   return create_at(path, buffered, WriteMode::kCreateNew);
@@ -175,9 +178,7 @@ DosError DosFile::create_new(const std::string& dos_name, bool buffered) {
 DosError DosFile::create_whole(const std::string& dos_name) {
   std::string path;
   bool exists = false;
-  ResolveFailure why;
-  if (DosError e = resolve_for_create(dos_name, &path, &exists, &why)) return fail_resolve(e, dos_name, why);
-  dos_name_ = dos_name;
+  if (DosError e = resolve_to_create(dos_name, &path, &exists)) return e;
   target_identity_ = {0, 0};
   HostStat st;
   std::string target = path;

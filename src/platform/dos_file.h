@@ -170,6 +170,8 @@ class DosFile {
   DosError at_end_refill(bool* eof);
   DosError write_through(const void* buf, size_t n);
   DosError write_space_flush(size_t n, uint8_t** p);
+  // Resolves a name for creating; a failure is noted as this file's.
+  DosError resolve_to_create(const std::string& dos_name, std::string* path, bool* exists);
   // Creates or empties the file at a resolved host path (`mode` kTruncate),
   // or creates it where nothing is (kCreateNew).
   DosError create_at(const std::string& path, bool buffered, WriteMode mode = WriteMode::kTruncate);
