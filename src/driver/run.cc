@@ -165,6 +165,7 @@ std::string program_name(const std::string& argv0) {
 
 int run_main(const std::vector<std::string>& argv) {
   std::new_handler previous = std::set_new_handler(out_of_memory);
+  forget_temporaries();
   reset_run_state();
   int code = 0;
   try {

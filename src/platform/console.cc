@@ -59,6 +59,10 @@ void remove_temporaries() {
   }
 }
 
+void forget_temporaries() {
+  for (int i = 0; i < kTemporarySlots; ++i) g_in_use[i] = 0;
+}
+
 void open_missing_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;

@@ -38,6 +38,8 @@ void note_temporary(const std::string& host_path);
 void forget_temporary(const std::string& host_path);
 // Removes them all, for an end that cannot unwind (signals, memory ran out).
 void remove_temporaries();
+// Forgets them all without removing them: a new run starts with none of its own.
+void forget_temporaries();
 
 }  // namespace zorvane
 
