@@ -76,15 +76,15 @@ std::string replace_all(std::string text, const std::string& from, const std::st
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
       {.name = "drive_not_mapped", .args = {}, .map_c = false,
-       .err = {"zorvane: warning: system path C:\\SL\\ of CONFIG.BBS: drive C: is not mapped (set ZORVANE_DRIVE_C)",
-               "zorvane: warning: area GAMES skipped: cannot open its directory file C:\\FILES\\GAMES\\GAMES.DIR: drive C: is not mapped (set ZORVANE_DRIVE_C)",
-               "zorvane: warning: area UTILS skipped: cannot open its directory file C:\\FILES\\UTILS\\UTILS.DIR: drive C: is not mapped (set ZORVANE_DRIVE_C)"}},
+       .err = {"zorvane: warning: system path C:\\SL\\ of CONFIG.BBS: drive C: is not mapped (set ZORVANE_DRIVE_C, or mount it in the DOSBox configuration named by ZORVANE_DOSBOX_CONF)",
+               "zorvane: warning: area GAMES skipped: cannot open its directory file C:\\FILES\\GAMES\\GAMES.DIR: drive C: is not mapped (set ZORVANE_DRIVE_C, or mount it in the DOSBox configuration named by ZORVANE_DOSBOX_CONF)",
+               "zorvane: warning: area UTILS skipped: cannot open its directory file C:\\FILES\\UTILS\\UTILS.DIR: drive C: is not mapped (set ZORVANE_DRIVE_C, or mount it in the DOSBox configuration named by ZORVANE_DOSBOX_CONF)"}},
       {.name = "area_on_unmapped_drive",
        .args = {"-d"},
        .setup = [](const testkit::TempDir& d, Env&) {
          testkit::write_file(d.at("SL/FILE2.DEF"), crlf_lines({"CDROM;Disc;D:\\CDROM\\"}));
        },
-       .err = {"zorvane: warning: area CDROM skipped: cannot open its directory file D:\\CDROM\\CDROM.DIR: drive D: is not mapped (set ZORVANE_DRIVE_D)"}},
+       .err = {"zorvane: warning: area CDROM skipped: cannot open its directory file D:\\CDROM\\CDROM.DIR: drive D: is not mapped (set ZORVANE_DRIVE_D, or mount it in the DOSBox configuration named by ZORVANE_DOSBOX_CONF)"}},
       {.name = "area_folder_missing",
        .args = {"-d"},
        .setup = [](const testkit::TempDir& d, Env&) {
@@ -141,7 +141,7 @@ const std::vector<Case>& cases() {
        .exit_code = 160,
        .err = {"zorvane: error: writing a line to the printer: lp (no ZORVANE_PRINTER is set) could not be started: No such file or directory"}},
       {.name = "config_on_unmapped_drive", .args = {"-i=D:\\SL\\"}, .exit_code = 1,
-       .err = {"zorvane: error: cannot open the configuration file D:\\SL\\CONFIG.BBS: drive D: is not mapped (set ZORVANE_DRIVE_D); -i= names its directory"}},
+       .err = {"zorvane: error: cannot open the configuration file D:\\SL\\CONFIG.BBS: drive D: is not mapped (set ZORVANE_DRIVE_D, or mount it in the DOSBox configuration named by ZORVANE_DOSBOX_CONF); -i= names its directory"}},
       {.name = "config_drive_mapped_nowhere",
        .args = {"-i=C:\\SL\\"},
        .setup = [](const testkit::TempDir& d, Env& env) { env.push_back({"ZORVANE_DRIVE_C", d.at("nowhere")}); },

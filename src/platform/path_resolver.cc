@@ -12,6 +12,18 @@ namespace {
 
 bool is_sep(char c) { return c == '\\' || c == '/'; }
 
+// The drive table handed over by use_drive_table (nullptr: none).
+const DriveTable* drive_table = nullptr;
+
+// The host folder of drive `letter` (upper case): its variable's, when set
+// and not empty, else the drive table's. False when it has none.
+bool drive_root(char letter, std::string* root) {
+  if (host().get_env(std::string("ZORVANE_DRIVE_") + letter, root) && !root->empty()) return true;
+  if (drive_table == nullptr) return false;
+  *root = drive_table->ROOT[static_cast<size_t>(letter - 'A')];
+  return !root->empty();
+}
+
 struct Split {
   std::string root;  // host directory the components start in ("" = current)
   std::string drive;  // "C:" when the name starts with a drive, else ""
@@ -43,11 +55,11 @@ DosError split(const std::string& name, Split* out, ResolveFailure* why) {
   if (name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
     char letter = ascii_upper(name[0]);
-    std::string variable = std::string("ZORVANE_DRIVE_") + letter;
     std::string root;
-    if (!host().get_env(variable, &root) || root.empty()) {
+    if (!drive_root(letter, &root)) {
       return failed(why, kDosPathNotFound, "",
-                    std::string("drive ") + letter + ": is not mapped (set " + variable + ")");
+                    std::string("drive ") + letter + ": is not mapped (set ZORVANE_DRIVE_" + letter +
+                        ", or mount it in the DOSBox configuration named by ZORVANE_DOSBOX_CONF)");
     }
     out->root = root;
     out->drive = std::string(1, letter) + ":";
@@ -152,6 +164,12 @@ DosError resolve_dirs(const Split& s, std::string* dir, std::string* last, Resol
 }
 
 }  // namespace
+
+const DriveTable* use_drive_table(const DriveTable* drives) {
+  const DriveTable* previous = drive_table;
+  drive_table = drives;
+  return previous;
+}
 
 std::string shown_host_path(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;

@@ -1,6 +1,7 @@
 // DOS file names to host paths. "\" and "/" both separate components; "L:"
-// names drive L, whose root is the host directory in ZORVANE_DRIVE_L; a
-// leading separator starts at "/"; anything else is relative to the current
+// names drive L, whose root is the host directory in ZORVANE_DRIVE_L, else
+// the one the run's drive table gives (the folders a DOSBox configuration
+// mounts); a leading separator starts at "/"; anything else is relative to the current
 // directory. Each component is looked up in its host directory: an entry of
 // exactly that name wins, else the first (in byte order) that is equal
 // ignoring ASCII letter case. A final "." is dropped ("AREAS." is "AREAS").
@@ -8,15 +9,27 @@
 #ifndef ZORVANE_PLATFORM_PATH_RESOLVER_H_
 #define ZORVANE_PLATFORM_PATH_RESOLVER_H_
 
+#include <array>
 #include <string>
 
 #include "base/dos_error.h"
 
 namespace zorvane {
 
+// The host folder of each DOS drive that has one without a ZORVANE_DRIVE_
+// variable: the folders a DOSBox configuration mounts (platform/dosbox_conf.h).
+struct DriveTable {
+  std::array<std::string, 26> ROOT;  // drive A: to Z:, "" when it has none
+};
+
+// Hands the resolver the drive table it consults from now on (nullptr: none,
+// only the variables count); returns the one it had. The run sequence hands
+// it the run state's own table for the length of a run.
+const DriveTable* use_drive_table(const DriveTable* drives);
+
 // Why a name could not be resolved, for diagnostics: the host path as far
 // as it was worked out, and the reason in words ("drive D: is not mapped
-// (set ZORVANE_DRIVE_D)", "no directory FILES\GAMES in /srv/bbs", ...).
+// (set ZORVANE_DRIVE_D, or ...)", "no directory FILES\GAMES in /srv/bbs", ...).
 struct ResolveFailure {
   std::string host_path;
   std::string reason;
