@@ -2,6 +2,7 @@ list(APPEND ZORVANE_SOURCES
   src/platform/console.cc
   src/platform/dir_search.cc
   src/platform/dos_file.cc
+  src/platform/dosbox_conf.cc
   src/platform/host_error.cc
   src/platform/path_resolver.cc
   src/platform/posix_host.cc
@@ -11,6 +12,7 @@ list(APPEND ZORVANE_SOURCES
 list(APPEND ZORVANE_TEST_SOURCES
   src/platform/dir_search_test.cc
   src/platform/dos_file_test.cc
+  src/platform/dosbox_conf_test.cc
   src/platform/path_resolver_test.cc
   src/platform/printer_test.cc
 )
