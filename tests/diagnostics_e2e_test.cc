@@ -194,6 +194,22 @@ const std::vector<Case>& cases() {
        .exit_code = 100,
        .err = {"zorvane: error: reading a .DLS history file: C:\\FILES\\GAMES\\GAMES.DLS (@ROOT@/FILES/GAMES/GAMES.DLS): "
                "the file ends inside a record (area GAMES)"}},
+      {.name = "dosbox_conf_mounts_the_board",
+       .args = {"-d"},
+       .map_c = false,
+       .setup = [](const testkit::TempDir& d, Env& env) {
+         testkit::write_file(d.at("dosbox.conf"), crlf_lines({"[autoexec]", "mount c .", "imgmount d cd.iso -t iso"}));
+         env.push_back({"ZORVANE_DOSBOX_CONF", d.at("dosbox.conf")});
+       },
+       .err = {"zorvane: warning: DOSBox configuration @ROOT@/dosbox.conf, line 3: imgmount D: a disk image cannot be "
+               "read from the host, so D: is not mapped"}},
+      {.name = "dosbox_conf_missing",
+       .args = {"-d"},
+       .map_c = false,
+       .setup = [](const testkit::TempDir& d, Env& env) { env.push_back({"ZORVANE_DOSBOX_CONF", d.at("dosbox.conf")}); },
+       .exit_code = 1,
+       .err = {"zorvane: error: cannot read the DOSBox configuration @ROOT@/dosbox.conf: No such file or directory; "
+               "ZORVANE_DOSBOX_CONF names it"}},
       {.name = "report_file_folder_missing", .args = {"-f=C:\\NO\\REPORT.TXT"}, .exit_code = 1,
        .err = {"zorvane: error: cannot create the report file C:\\NO\\REPORT.TXT (@ROOT@/NO): no directory NO under @ROOT@"}},
   };

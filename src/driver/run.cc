@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "base/config_record.h"
 #include "base/dos_error.h"
@@ -13,6 +15,7 @@
 #include "driver/options.h"
 #include "driver/run_state.h"
 #include "platform/console.h"
+#include "platform/dosbox_conf.h"
 #include "platform/path_resolver.h"
 #include "report/output.h"
 #include "report/report_layout.h"
@@ -34,6 +37,22 @@ void open_report_file() {
   if (!why.empty()) {
     write_screen_line("Error - Can't open output file --> " + RUN.OUT_FILE_NAME, false);
     write_diagnostic(RUN.PROG_NAME, Severity::kError, why);
+    early_end();
+  }
+}
+
+// ZORVANE_DOSBOX_CONF: the drives a DOSBox configuration mounts, read
+// before anything of the board, so that every DOS name meets them. A file
+// that cannot be read ends the run there, with nothing on standard output.
+void read_dosbox_drives() {
+  std::string path;
+  if (!host().get_env("ZORVANE_DOSBOX_CONF", &path) || path.empty()) return;
+  std::vector<std::string> warnings;
+  std::string why;
+  bool read = read_dosbox_conf(path, &RUN.DRIVES, &warnings, &why);
+  for (const std::string& w : warnings) warn(w);
+  if (!read) {
+    write_diagnostic(RUN.PROG_NAME, Severity::kError, why + "; ZORVANE_DOSBOX_CONF names it");
     early_end();
   }
 }
@@ -121,6 +140,7 @@ void run_sequence(const std::vector<std::string>& argv) {
   printer_open(RUN.LST);
   RUN.PROG_NAME = program_name(argv.empty() ? std::string() : argv[0]);
   std::vector<std::string> params(argv.size() > 1 ? argv.begin() + 1 : argv.end(), argv.end());
+  read_dosbox_drives();
   PARSE_COMMAND_LINE(params);
   READ_CONFIG();
   if ((RUN.OUTDEV & K_FILE) && !RUN.IND_FLAG) open_report_file();
@@ -167,6 +187,7 @@ int run_main(const std::vector<std::string>& argv) {
   std::new_handler previous = std::set_new_handler(out_of_memory);
   forget_temporaries();
   reset_run_state();
+  const DriveTable* drives_before = use_drive_table(&RUN.DRIVES);
   int code = 0;
   try {
     run_sequence(argv);
@@ -187,6 +208,7 @@ int run_main(const std::vector<std::string>& argv) {
     code = kDosOutOfMemory.number;
   }
   reset_run_state();
+  use_drive_table(drives_before);
   std::set_new_handler(previous);
   return code;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "discovery/system_paths.h"
+#include "platform/path_resolver.h"
 #include "stats/scan_state.h"
 
 namespace zorvane {
@@ -19,6 +20,9 @@ struct RunState : ScanState {
   std::string OUT_FILE_NAME;  // -f=: the single report file
   PATH_LIST_TYPE SYSTEM_PATHS;  // the board's system directories, searched in order
   uint8_t I = 0;              // the system path being searched (1-based)
+  // The folders the DOSBox configuration named by ZORVANE_DOSBOX_CONF
+  // mounts, read once at the start; the resolver is handed it for the run.
+  DriveTable DRIVES;
 };
 
 extern RunState RUN;
