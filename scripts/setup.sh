@@ -2,8 +2,9 @@
 # Installs from Debian's packages what the test suite needs and this machine
 # lacks: the build tools (g++, cmake, GoogleTest), clang 14 with its fuzzer
 # and sanitizer runtimes (fuzz/run.sh), cups and cups-client
-# (tests/cups_printer_test.sh), lintian (tests/package_test.sh), and man-db
-# and groff-base (tests/manpage_lint.sh, tests/package_test.sh).
+# (tests/cups_printer_test.sh), lintian (tests/package_test.sh), man-db
+# and groff-base (tests/manpage_lint.sh, tests/package_test.sh), and dosbox
+# (tests/dosbox_test.sh).
 #   scripts/setup.sh            install what is missing (as root, with apt-get)
 #   scripts/setup.sh --check    only say what is missing
 # Without root or apt-get, or with --check, it names what is missing and the
@@ -29,8 +30,9 @@ declare -A needed_by=(
   [lintian]="tests/package_test.sh skips its lintian check"
   [man-db]="tests/manpage_lint.sh and tests/package_test.sh skip their man checks"
   [groff-base]="tests/manpage_lint.sh is skipped"
+  [dosbox]="tests/dosbox_test.sh is skipped"
 )
-order=(g++ cmake libgtest-dev clang-14 libclang-rt-14-dev cups cups-client lintian man-db groff-base)
+order=(g++ cmake libgtest-dev clang-14 libclang-rt-14-dev cups cups-client lintian man-db groff-base dosbox)
 
 # What is there: programs by command -v, libraries by one dpkg-query.
 missing_now() {
@@ -43,6 +45,7 @@ missing_now() {
   command -v lintian >/dev/null || miss+=(lintian)
   command -v man >/dev/null || miss+=(man-db)
   command -v groff >/dev/null || miss+=(groff-base)
+  command -v dosbox >/dev/null || miss+=(dosbox)
   local installed
   installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' libgtest-dev libclang-rt-14-dev 2>/dev/null || true)
   for lib in libgtest-dev libclang-rt-14-dev; do

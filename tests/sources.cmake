@@ -65,8 +65,8 @@ set_source_files_properties(tests/diagnostics_e2e_test.cc PROPERTIES COMPILE_DEF
 set_source_files_properties(tests/example_board_e2e_test.cc PROPERTIES COMPILE_DEFINITIONS
   "ZORVANE_SOURCE_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}\";ZORVANE_EXAMPLE_GENERATOR=\"$<TARGET_FILE:make_example_board>\"")
 
-# A tiny board for the shell-script tests of the installed package and the
-# printing system.
+# A tiny board for the shell-script tests of the installed package, the
+# printing system and DOSBox.
 add_executable(zorvane_tiny_board tests/tools/tiny_board.cc)
 target_link_libraries(zorvane_tiny_board PRIVATE zorvane_testkit zorvane_warnings)
 
@@ -82,6 +82,12 @@ endif()
 add_test(NAME cups_printer
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/cups_printer_test.sh $<TARGET_FILE:zorvane> $<TARGET_FILE:zorvane_tiny_board>)
 set_tests_properties(cups_printer PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1200)
+
+# A board shared with a real, headless DOSBox through one configuration
+# file (skipped without dosbox).
+add_test(NAME dosbox_board
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/dosbox_test.sh $<TARGET_FILE:zorvane> $<TARGET_FILE:zorvane_tiny_board>)
+set_tests_properties(dosbox_board PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 
 # Benchmark tools (bench/run.sh): the synthetic board generator and a timer.
 add_executable(make_bench_board bench/make_bench_board.cc)
