@@ -15,8 +15,9 @@ namespace {
 constexpr size_t kMaxBytes = 1u << 20;
 
 // The sections DOSBox 0.74 knows; a header naming another one is passed over.
-const char* const kSections[] = {"sdl",      "dosbox", "render",  "cpu",      "mixer",  "midi", "sblaster",
-                                 "gus",      "speaker", "joystick", "serial", "dos",    "ipx",  "autoexec"};
+const char* const kSections[] = {"sdl",    "dosbox",   "render", "cpu",     "mixer",
+                                 "midi",   "sblaster", "gus",    "speaker", "joystick",
+                                 "serial", "dos",      "ipx",    "autoexec"};
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string lower(std::string s) {
@@ -139,9 +140,9 @@ struct Reader {
   std::string shown;   // the configuration's path, for warnings
   std::string folder;  // its folder, for relative paths
   std::array<Slot, 26> slot{};
-  std::array<std::string, 26> root;    // the folder of each kFolder slot
+  std::array<std::string, 26> root;       // the folder of each kFolder slot
   std::array<unsigned, 26> mounted_at{};  // the line that took each slot
-  unsigned line = 0;  // the line being read (1-based)
+  unsigned line = 0;                      // the line being read (1-based)
   std::vector<std::string>* warnings = nullptr;
 
   void warn(const std::string& text) {
@@ -162,7 +163,8 @@ struct Reader {
     if (at(l) == Slot::kOwn) {
       warn(command + " " + L + ": " + L + ": is DOSBox's own drive, so nothing is mounted");
     } else {
-      warn(command + " " + L + ": already mounted at line " + std::to_string(mounted_at[static_cast<size_t>(l - 'A')]) +
+      warn(command + " " + L + ": already mounted at line " +
+           std::to_string(mounted_at[static_cast<size_t>(l - 'A')]) +
            ", and DOSBox keeps that mount (mount -u " + L + " frees it)");
     }
     return false;
@@ -176,15 +178,18 @@ struct Reader {
 
   void mount(std::vector<std::string> w) {
     std::string value;
-    if (w.empty()) return;                                    // lists the mounts
+    if (w.empty()) return;  // lists the mounts
     if (option(w, "-u", &value, false)) return unmount(value);
     if (option(w, "-z", &value, false) || flag(w, "-cd")) return;  // moves Z:, lists CD-ROM drives
     std::string type = "dir";
     option(w, "-t", &type, true);
     // The letter as the warnings name it (DOSBox checks it last).
-    std::string as_typed = w.empty() ? std::string() : letter_of(w[0]) ? std::string(1, letter_of(w[0])) : w[0];
+    std::string as_typed = w.empty()         ? std::string()
+                           : letter_of(w[0]) ? std::string(1, letter_of(w[0]))
+                                             : w[0];
     if (type != "dir" && type != "floppy" && type != "cdrom") {
-      warn("mount " + as_typed + ": DOSBox mounts no type \"" + type + "\" (dir, floppy or cdrom), so nothing is mounted");
+      warn("mount " + as_typed + ": DOSBox mounts no type \"" + type +
+           "\" (dir, floppy or cdrom), so nothing is mounted");
       return;
     }
     option(w, "-freesize", &value, true);
@@ -206,8 +211,8 @@ struct Reader {
     HostStat st;
     int e = host().stat(path, &st);
     if (e != 0 || !st.is_dir) {
-      warn("mount " + L + ": " + shown_host_path(path) + ": " + (e != 0 ? host().error_text(e) : "not a folder") +
-           ", so DOSBox does not mount it");
+      warn("mount " + L + ": " + shown_host_path(path) + ": " +
+           (e != 0 ? host().error_text(e) : "not a folder") + ", so DOSBox does not mount it");
       return;
     }
     if (free_letter("mount", l)) take(l, Slot::kFolder, path);
@@ -224,7 +229,8 @@ struct Reader {
     if (l == 0) return;  // a numbered disk, for booting: no drive letter
     if (!free_letter("imgmount", l)) return;
     std::string L(1, l);
-    warn("imgmount " + L + ": a disk image cannot be read from the host, so " + L + ": is not mapped");
+    warn("imgmount " + L + ": a disk image cannot be read from the host, so " + L +
+         ": is not mapped");
     take(l, Slot::kImage, std::string());
   }
 
@@ -235,7 +241,8 @@ struct Reader {
     std::string name = lower(text.substr(0, end));
     std::string rest = end == std::string::npos ? std::string() : text.substr(end);
     if (name.compare(0, 3, "z:\\") == 0) name.erase(0, 3);
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".com") == 0) name.resize(name.size() - 4);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".com") == 0)
+      name.resize(name.size() - 4);
     if (name == "mount") mount(words_of(without_redirections(rest)));
     if (name == "imgmount") imgmount(words_of(without_redirections(rest)));
   }
@@ -295,8 +302,8 @@ bool read_bytes(const std::string& path, std::string* bytes, std::string* reason
 
 }  // namespace
 
-bool read_dosbox_conf(const std::string& path, DriveTable* drives, std::vector<std::string>* warnings,
-                      std::string* why) {
+bool read_dosbox_conf(const std::string& path, DriveTable* drives,
+                      std::vector<std::string>* warnings, std::string* why) {
   // Made whole, so that the folders of relative mounts are whole too.
   std::string full = shown_host_path(expand_home(path));
   std::string bytes, reason;
@@ -309,7 +316,8 @@ bool read_dosbox_conf(const std::string& path, DriveTable* drives, std::vector<s
   r.folder = folder_of(full);
   r.warnings = warnings;
   r.run(bytes);
-  for (size_t i = 0; i < r.root.size(); ++i) drives->ROOT[i] = r.slot[i] == Slot::kFolder ? r.root[i] : std::string();
+  for (size_t i = 0; i < r.root.size(); ++i)
+    drives->ROOT[i] = r.slot[i] == Slot::kFolder ? r.root[i] : std::string();
   return true;
 }
 

@@ -33,8 +33,8 @@ namespace zorvane {
 // would refuse or that cannot be mapped adds a warning, naming the file and
 // the line. False, with the reason in *why, when the file cannot be read
 // (missing, unreadable, a directory, over 1 MiB); *drives is then unchanged.
-bool read_dosbox_conf(const std::string& path, DriveTable* drives, std::vector<std::string>* warnings,
-                      std::string* why);
+bool read_dosbox_conf(const std::string& path, DriveTable* drives,
+                      std::vector<std::string>* warnings, std::string* why);
 
 }  // namespace zorvane
 

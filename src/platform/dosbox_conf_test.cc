@@ -18,8 +18,8 @@ const char kConf[] = "/etc/dosbox/board.conf";
 // /home/sysop, and the configuration itself at kConf.
 struct Machine {
   explicit Machine(const std::string& conf) {
-    for (const char* d : {"/srv/bbs", "/srv/cd", "/srv/my files", "/home/sysop/dos", "/etc/dosbox/drive_c",
-                          "/srv/other"}) {
+    for (const char* d : {"/srv/bbs", "/srv/cd", "/srv/my files", "/home/sysop/dos",
+                          "/etc/dosbox/drive_c", "/srv/other"}) {
       fh.make_dirs(d);
     }
     fh.put_file("/srv/file.txt", "not a folder");
@@ -53,70 +53,114 @@ TEST(DosboxConf, MountLines) {
   };
   const Case cases[] = {
       {"one mount", "[autoexec]\nmount c /srv/bbs\n", "C=/srv/bbs"},
-      {"command and letter in any case, a letter with its colon", "[autoexec]\nMOUNT C /srv/bbs\nMount d: /srv/cd\n",
-       "C=/srv/bbs D=/srv/cd"},
-      {"section header in any case, blanks around the line", "[AutoExec]\n   mount c /srv/bbs   \n", "C=/srv/bbs"},
-      {"CR LF line ends", "[sdl]\r\nfullscreen=false\r\n[autoexec]\r\nmount c /srv/bbs\r\nmount d /srv/cd\r\n",
+      {"command and letter in any case, a letter with its colon",
+       "[autoexec]\nMOUNT C /srv/bbs\nMount d: /srv/cd\n", "C=/srv/bbs D=/srv/cd"},
+      {"section header in any case, blanks around the line", "[AutoExec]\n   mount c /srv/bbs   \n",
+       "C=/srv/bbs"},
+      {"CR LF line ends",
+       "[sdl]\r\nfullscreen=false\r\n[autoexec]\r\nmount c /srv/bbs\r\nmount d /srv/cd\r\n",
        "C=/srv/bbs D=/srv/cd"},
       {"a quoted path with blanks", "[autoexec]\nmount e \"/srv/my files\"\n", "E=/srv/my files"},
-      {"an unquoted path ends at its first blank", "[autoexec]\nmount e /srv/my files\n", "",
-       {line_warning(2, "mount E: /srv/my: No such file or directory, so DOSBox does not mount it")}},
+      {"an unquoted path ends at its first blank",
+       "[autoexec]\nmount e /srv/my files\n",
+       "",
+       {line_warning(2,
+                     "mount E: /srv/my: No such file or directory, so DOSBox does not mount it")}},
       {"a word ends at its closing quote", "[autoexec]\nmount c \"/srv/bbs\"x\n", "C=/srv/bbs"},
-      {"a quote inside a word is part of it", "[autoexec]\nmount c /srv/\"bbs\"\n", "",
-       {line_warning(2, "mount C: /srv/\"bbs\": No such file or directory, so DOSBox does not mount it")}},
+      {"a quote inside a word is part of it",
+       "[autoexec]\nmount c /srv/\"bbs\"\n",
+       "",
+       {line_warning(
+           2, "mount C: /srv/\"bbs\": No such file or directory, so DOSBox does not mount it")}},
       {"~ is HOME", "[autoexec]\nmount c ~/dos\nmount d ~\n", "C=/home/sysop/dos D=/home/sysop"},
       {"a relative path starts at the configuration's folder", "[autoexec]\nmount c drive_c\n",
        "C=/etc/dosbox/drive_c"},
-      {"-t dir, -freesize and -label are taken out", "[autoexec]\nmount c /srv/bbs -t dir -freesize 1024 -label BBS\n",
-       "C=/srv/bbs"},
-      {"an option before the letter", "[autoexec]\nmount -t cdrom d /srv/cd -label DISC\n", "D=/srv/cd"},
+      {"-t dir, -freesize and -label are taken out",
+       "[autoexec]\nmount c /srv/bbs -t dir -freesize 1024 -label BBS\n", "C=/srv/bbs"},
+      {"an option before the letter", "[autoexec]\nmount -t cdrom d /srv/cd -label DISC\n",
+       "D=/srv/cd"},
       {"cdrom and floppy mounts are folders too",
        "[autoexec]\nmount d /srv/cd -t cdrom -usecd 0 -ioctl\nmount a /srv/other -t floppy\n",
        "A=/srv/other D=/srv/cd"},
-      {"a type DOSBox does not know mounts nothing", "[autoexec]\nmount d /srv/cd -t CDROM\nmount e /srv/cd -t iso\n", "",
-       {line_warning(2, "mount D: DOSBox mounts no type \"CDROM\" (dir, floppy or cdrom), so nothing is mounted"),
-        line_warning(3, "mount E: DOSBox mounts no type \"iso\" (dir, floppy or cdrom), so nothing is mounted")}},
-      {"-label before the path is taken as the path", "[autoexec]\nmount c -label BBS /srv/bbs\n", "",
-       {line_warning(2, "mount C: /etc/dosbox/-label: No such file or directory, so DOSBox does not mount it")}},
-      {"a letter mounted twice keeps its first folder", "[autoexec]\nmount c /srv/bbs\nmount c /srv/other\n",
+      {"a type DOSBox does not know mounts nothing",
+       "[autoexec]\nmount d /srv/cd -t CDROM\nmount e /srv/cd -t iso\n",
+       "",
+       {line_warning(2,
+                     "mount D: DOSBox mounts no type \"CDROM\" (dir, floppy or cdrom), so nothing "
+                     "is mounted"),
+        line_warning(3,
+                     "mount E: DOSBox mounts no type \"iso\" (dir, floppy or cdrom), so nothing is "
+                     "mounted")}},
+      {"-label before the path is taken as the path",
+       "[autoexec]\nmount c -label BBS /srv/bbs\n",
+       "",
+       {line_warning(
+           2,
+           "mount C: /etc/dosbox/-label: No such file or directory, so DOSBox does not mount it")}},
+      {"a letter mounted twice keeps its first folder",
+       "[autoexec]\nmount c /srv/bbs\nmount c /srv/other\n",
        "C=/srv/bbs",
-       {line_warning(3, "mount C: already mounted at line 2, and DOSBox keeps that mount (mount -u C frees it)")}},
+       {line_warning(3,
+                     "mount C: already mounted at line 2, and DOSBox keeps that mount (mount -u C "
+                     "frees it)")}},
       {"mount -u frees the letter for the next mount",
-       "[autoexec]\nmount c /srv/bbs\nmount -u c\nmount d /srv/cd\nMOUNT -U D\nmount d /srv/other\n", "D=/srv/other"},
-      {"mount -u of a letter not mounted", "[autoexec]\nmount -u c\nmount c /srv/bbs\n", "C=/srv/bbs"},
-      {"imgmount cannot be mapped", "[autoexec]\nimgmount d /srv/cd.iso -t iso\nmount d /srv/cd\n", "",
-       {line_warning(2, "imgmount D: a disk image cannot be read from the host, so D: is not mapped"),
-        line_warning(3, "mount D: already mounted at line 2, and DOSBox keeps that mount (mount -u D frees it)")}},
-      {"imgmount -u frees the letter", "[autoexec]\nIMGMOUNT D /srv/cd.iso -t iso\nimgmount -u d\nmount d /srv/cd\n",
-       "D=/srv/cd", {line_warning(2, "imgmount D: a disk image cannot be read from the host, so D: is not mapped")}},
-      {"imgmount of a numbered disk names no drive", "[autoexec]\nimgmount 2 /srv/hdd.img -t hdd -fs none\n", ""},
-      {"a path that is not a folder", "[autoexec]\nmount c /srv/file.txt\nmount d /srv/none\n", "",
+       "[autoexec]\nmount c /srv/bbs\nmount -u c\nmount d /srv/cd\nMOUNT -U D\nmount d /srv/other\n",
+       "D=/srv/other"},
+      {"mount -u of a letter not mounted", "[autoexec]\nmount -u c\nmount c /srv/bbs\n",
+       "C=/srv/bbs"},
+      {"imgmount cannot be mapped",
+       "[autoexec]\nimgmount d /srv/cd.iso -t iso\nmount d /srv/cd\n",
+       "",
+       {line_warning(2,
+                     "imgmount D: a disk image cannot be read from the host, so D: is not mapped"),
+        line_warning(3,
+                     "mount D: already mounted at line 2, and DOSBox keeps that mount (mount -u D "
+                     "frees it)")}},
+      {"imgmount -u frees the letter",
+       "[autoexec]\nIMGMOUNT D /srv/cd.iso -t iso\nimgmount -u d\nmount d /srv/cd\n",
+       "D=/srv/cd",
+       {line_warning(2,
+                     "imgmount D: a disk image cannot be read from the host, so D: is not mapped")}},
+      {"imgmount of a numbered disk names no drive",
+       "[autoexec]\nimgmount 2 /srv/hdd.img -t hdd -fs none\n", ""},
+      {"a path that is not a folder",
+       "[autoexec]\nmount c /srv/file.txt\nmount d /srv/none\n",
+       "",
        {line_warning(2, "mount C: /srv/file.txt: not a folder, so DOSBox does not mount it"),
-        line_warning(3, "mount D: /srv/none: No such file or directory, so DOSBox does not mount it")}},
-      {"Z: is DOSBox's own", "[autoexec]\nmount z /srv/bbs\nmount -u z\nmount z /srv/bbs\n", "",
+        line_warning(3,
+                     "mount D: /srv/none: No such file or directory, so DOSBox does not mount it")}},
+      {"Z: is DOSBox's own",
+       "[autoexec]\nmount z /srv/bbs\nmount -u z\nmount z /srv/bbs\n",
+       "",
        {line_warning(2, "mount Z: Z: is DOSBox's own drive, so nothing is mounted"),
         line_warning(4, "mount Z: Z: is DOSBox's own drive, so nothing is mounted")}},
-      {"lines DOSBox cannot read as a mount", "[autoexec]\nmount\nmount c\nmount cd /srv/bbs\nmount 1 /srv/bbs\n", "",
+      {"lines DOSBox cannot read as a mount",
+       "[autoexec]\nmount\nmount c\nmount cd /srv/bbs\nmount 1 /srv/bbs\n",
+       "",
        {line_warning(3, "mount C: no letter and folder, so nothing is mounted"),
         line_warning(4, "mount cd: not a drive letter, so nothing is mounted"),
         line_warning(5, "mount 1: not a drive letter, so nothing is mounted")}},
       {"the ways of calling the mount program",
-       "[autoexec]\n@mount a /srv/bbs\nmount.com b /srv/bbs\nZ:\\MOUNT.COM c /srv/bbs\nz:\\mount d /srv/bbs\n",
+       "[autoexec]\n@mount a /srv/bbs\nmount.com b /srv/bbs\nZ:\\MOUNT.COM c /srv/bbs\nz:\\mount d "
+       "/srv/bbs\n",
        "A=/srv/bbs B=/srv/bbs C=/srv/bbs D=/srv/bbs"},
-      {"redirections are not arguments", "[autoexec]\nmount c /srv/bbs >nul\nmount d /srv/cd > NUL\nmount e /srv/other|more\n",
+      {"redirections are not arguments",
+       "[autoexec]\nmount c /srv/bbs >nul\nmount d /srv/cd > NUL\nmount e /srv/other|more\n",
        "C=/srv/bbs D=/srv/cd E=/srv/other"},
-      {"comments and other commands", "[autoexec]\n# mount c /srv/bbs\n%mount d /srv/cd\necho mount e /srv/other\n"
-       "mountx f /srv/bbs\nc:\nmount g /srv/bbs\n", "G=/srv/bbs"},
+      {"comments and other commands",
+       "[autoexec]\n# mount c /srv/bbs\n%mount d /srv/cd\necho mount e /srv/other\n"
+       "mountx f /srv/bbs\nc:\nmount g /srv/bbs\n",
+       "G=/srv/bbs"},
       {"no [autoexec] section", "[sdl]\nfullscreen=false\n[dos]\nmount c /srv/bbs\n", ""},
       {"before any section", "mount c /srv/bbs\n[autoexec]\n", ""},
-      {"mounts in another section are passed over", "[autoexec]\nmount c /srv/bbs\n[mixer]\nmount d /srv/cd\n",
-       "C=/srv/bbs"},
+      {"mounts in another section are passed over",
+       "[autoexec]\nmount c /srv/bbs\n[mixer]\nmount d /srv/cd\n", "C=/srv/bbs"},
       // DOSBox keeps reading into the section before a header it does not know.
       {"a header DOSBox does not know", "[autoexec]\nmount c /srv/bbs\n[board]\nmount d /srv/cd\n",
        "C=/srv/bbs D=/srv/cd"},
       {"a header without its bracket", "[autoexec]\n[mixer\nmount c /srv/bbs\n", "C=/srv/bbs"},
-      {"two [autoexec] sections", "[autoexec]\nmount c /srv/bbs\n[dos]\n[autoexec]\nmount d /srv/cd\n",
-       "C=/srv/bbs D=/srv/cd"},
+      {"two [autoexec] sections",
+       "[autoexec]\nmount c /srv/bbs\n[dos]\n[autoexec]\nmount d /srv/cd\n", "C=/srv/bbs D=/srv/cd"},
       {"no line end at the end", "[autoexec]\nmount c /srv/bbs", "C=/srv/bbs"},
   };
   for (const Case& c : cases) {
@@ -167,11 +211,13 @@ TEST(DosboxConf, FileThatCannotBeRead) {
   const Case cases[] = {
       {"missing", "/etc/dosbox/none.conf",
        "cannot read the DOSBox configuration /etc/dosbox/none.conf: No such file or directory"},
-      {"a directory", "/etc/dosbox", "cannot read the DOSBox configuration /etc/dosbox: is a directory"},
+      {"a directory", "/etc/dosbox",
+       "cannot read the DOSBox configuration /etc/dosbox: is a directory"},
       {"unreadable", "/etc/dosbox/secret.conf",
        "cannot read the DOSBox configuration /etc/dosbox/secret.conf: Permission denied"},
       {"too big", "/etc/dosbox/big.conf",
-       "cannot read the DOSBox configuration /etc/dosbox/big.conf: more than 1 MiB, too big for a DOSBox configuration"},
+       "cannot read the DOSBox configuration /etc/dosbox/big.conf: more than 1 MiB, too big for a "
+       "DOSBox configuration"},
   };
   for (const Case& c : cases) {
     Machine m("[autoexec]\nmount c /srv/bbs\n");
@@ -199,7 +245,7 @@ TEST(DosboxConf, VariablesOverrideTheFile) {
     std::string host;
   };
   const Case cases[] = {
-      {"C:\\SL\\CONFIG.BBS", kDosOk, "/srv/other/SL/CONFIG.BBS"},  // ZORVANE_DRIVE_C wins
+      {"C:\\SL\\CONFIG.BBS", kDosOk, "/srv/other/SL/CONFIG.BBS"},   // ZORVANE_DRIVE_C wins
       {"D:\\GAMES\\GAMES.DIR", kDosOk, "/srv/cd/GAMES/GAMES.DIR"},  // only the configuration has D:
       {"E:\\X.DIR", kDosOk, "/srv/bbs/X.DIR"},  // an empty ZORVANE_DRIVE_E does not count
       {"F:\\X.DIR", kDosOk, "/srv/bbs/X.DIR"},  // only a variable has F:
@@ -209,7 +255,8 @@ TEST(DosboxConf, VariablesOverrideTheFile) {
   m.fh.env["ZORVANE_DRIVE_C"] = "/srv/other";
   m.fh.env["ZORVANE_DRIVE_E"] = "";
   m.fh.env["ZORVANE_DRIVE_F"] = "/srv/bbs";
-  for (const char* f : {"/srv/other/SL/CONFIG.BBS", "/srv/cd/GAMES/GAMES.DIR", "/srv/bbs/X.DIR"}) m.fh.put_file(f, "x");
+  for (const char* f : {"/srv/other/SL/CONFIG.BBS", "/srv/cd/GAMES/GAMES.DIR", "/srv/bbs/X.DIR"})
+    m.fh.put_file(f, "x");
   ScopedHost scope(&m.fh);
   DriveTable t;
   std::vector<std::string> warnings;
@@ -224,8 +271,10 @@ TEST(DosboxConf, VariablesOverrideTheFile) {
   }
   std::string reason;
   EXPECT_FALSE(drive_is_mapped("G:\\X.DIR", &reason));
-  EXPECT_EQ(reason, "drive G: is not mapped (set ZORVANE_DRIVE_G, or mount it in the DOSBox configuration named by "
-                    "ZORVANE_DOSBOX_CONF)");
+  EXPECT_EQ(reason,
+            "drive G: is not mapped (set ZORVANE_DRIVE_G, or mount it in the DOSBox configuration "
+            "named by "
+            "ZORVANE_DOSBOX_CONF)");
   use_drive_table(before);
   // Without the table only the variables count.
   EXPECT_FALSE(drive_is_mapped("D:\\GAMES\\GAMES.DIR", &reason));
