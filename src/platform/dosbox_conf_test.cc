@@ -34,12 +34,15 @@ std::string shown(const DriveTable& t) {
   std::string out;
   for (size_t i = 0; i < t.ROOT.size(); ++i) {
     if (t.ROOT[i].empty()) continue;
-    out += (out.empty() ? "" : " ") + std::string(1, static_cast<char>('A' + i)) + "=" + t.ROOT[i];
+    if (!out.empty()) out += ' ';
+    out += static_cast<char>('A' + i);
+    out += '=';
+    out += t.ROOT[i];
   }
   return out;
 }
 
-// Warnings without the part every one of them starts with.
+// A warning about line `line` of kConf.
 std::string line_warning(int line, const std::string& text) {
   return std::string("DOSBox configuration ") + kConf + ", line " + std::to_string(line) + ": " + text;
 }
