@@ -3,7 +3,7 @@
 # mounts the board's drives for DOSBox (-conf) and for zorvane
 # (ZORVANE_DOSBOX_CONF). C: is a folder given relative to the configuration
 # (DOSBox is started in its folder), D: a folder under ~ with a blank in its
-# name. First DOSBox builds part of the board: a new area's folder, its line
+# name. First DOSBox builds some of the board: a new area's folder, its line
 # in a new FILE9.DEF and its .DIR (a copy of another area's). Then zorvane,
 # in history mode with a bulletin per report, must find and report that area
 # through the names DOSBox made. Then DOSBox again lists the bulletin folder

@@ -70,7 +70,7 @@ TEST(DosboxConf, MountLines) {
        {line_warning(2,
                      "mount E: /srv/my: No such file or directory, so DOSBox does not mount it")}},
       {"a word ends at its closing quote", "[autoexec]\nmount c \"/srv/bbs\"x\n", "C=/srv/bbs"},
-      {"a quote inside a word is part of it",
+      {"a quote inside a word belongs to it",
        "[autoexec]\nmount c /srv/\"bbs\"\n",
        "",
        {line_warning(
