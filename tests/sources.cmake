@@ -6,6 +6,7 @@ add_library(zorvane_testkit STATIC
   tests/support/fake_host.cc
   tests/support/fault_board.cc
   tests/support/fault_host.cc
+  tests/support/history_board.cc
   tests/support/testkit.cc
 )
 target_include_directories(zorvane_testkit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -21,6 +22,7 @@ list(APPEND ZORVANE_TEST_SOURCES
   tests/diagnostics_e2e_test.cc
   tests/discovery_e2e_test.cc
   tests/example_board_e2e_test.cc
+  tests/history_concurrency_e2e_test.cc
   tests/history_e2e_test.cc
   tests/manpage_sites_test.cc
   tests/options_e2e_test.cc
