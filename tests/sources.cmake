@@ -15,6 +15,7 @@ target_compile_definitions(zorvane_testkit PRIVATE ZORVANE_BINARY="$<TARGET_FILE
 
 list(APPEND ZORVANE_TEST_SOURCES
   tests/support/fake_host_test.cc
+  tests/area_names_e2e_test.cc
   tests/banner_e2e_test.cc
   tests/bulletins_e2e_test.cc
   tests/config_e2e_test.cc
