@@ -28,6 +28,7 @@ list(APPEND ZORVANE_TEST_SOURCES
   tests/manpage_sites_test.cc
   tests/options_e2e_test.cc
   tests/reliability_fault_test.cc
+  tests/system_limits_e2e_test.cc
 )
 
 # GCC 12 at -O3 (Release) warns falsely inside libstdc++ in these tests:
