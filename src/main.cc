@@ -8,6 +8,5 @@
 int main(int argc, char** argv) {
   zorvane::open_missing_standard_streams();
   zorvane::install_signal_handlers();
-  std::vector<std::string> args(argv, argv + argc);
-  return zorvane::run_main(args);
+  return zorvane::run_main(argc, argv);
 }

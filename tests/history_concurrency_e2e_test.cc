@@ -26,7 +26,6 @@
 #include "tests/support/board.h"
 #include "tests/support/fatal_text.h"
 #include "tests/support/history_board.h"
-#include "tests/support/known_faults.h"
 #include "tests/support/testkit.h"
 
 namespace zorvane {
@@ -339,8 +338,7 @@ TEST(SuccessorLinkRace, APlantedLinkIsNeverWrittenThroughNorPutInPlaceOfTheHisto
   constexpr int kRuns = 100;
   const auto deadline = Clock::now() + std::chrono::seconds(90);
   std::vector<std::string> failures;
-  std::set<std::string> known;
-  int runs = 0, completed = 0, refused = 0, gone_already = 0, link_in_place = 0, taken_away = 0;
+  int runs = 0, completed = 0, refused = 0, link_refused = 0, taken_away = 0;
   for (; runs < kRuns && Clock::now() < deadline && failures.size() < 20; ++runs) {
     board.reset();
     testkit::Launch how;
@@ -365,12 +363,7 @@ TEST(SuccessorLinkRace, APlantedLinkIsNeverWrittenThroughNorPutInPlaceOfTheHisto
       if (::lstat(board.dls_path(a).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) dls_is_link = true;
     }
     if (dls_is_link) {
-      ++link_in_place;
-      known.insert(
-          "the rename of NAME.$$$ over NAME.DLS takes whatever entry has that name by then, so a "
-          "link planted after the run created its successor (and took it away) becomes the "
-          "area's history file; seen with exit " +
-          std::to_string(r.exit_code));
+      failures.push_back(who + "a history file is no longer a plain file (exit " + std::to_string(r.exit_code) + ")");
       continue;
     }
     // What each area's history must be after the run.
@@ -390,13 +383,11 @@ TEST(SuccessorLinkRace, APlantedLinkIsNeverWrittenThroughNorPutInPlaceOfTheHisto
       // ends there, before it touches AREA2's history or reaches AREA3.
       ++refused;
       want = {board.new_dls(0), board.old_dls(1), board.old_dls(2)};
-    } else if (r.exit_code == 2 && r.out.ends_with(testkit::fatal_text(2, 0x0202'0011)) &&
-               r.err.starts_with(successor_error + "No such file or directory")) {
-      ++gone_already;
-      known.insert(
-          "removing a stale NAME.$$$ that another process took away in the meantime ends the run "
-          "with error 2 at 0202:0011 (the unlink's ENOENT), where the entry being gone already "
-          "is what the removal wanted");
+    } else if (r.exit_code == 5 && r.out.ends_with(testkit::fatal_text(5, 0x0202'0018)) &&
+               has(r.err, "is no longer the file this run wrote")) {
+      // A link took the successor's place after it was written: the rename
+      // refuses it, and the history file stays as it was.
+      ++link_refused;
       want = {board.new_dls(0), board.old_dls(1), board.old_dls(2)};
     } else if (r.exit_code == 2 && r.out.ends_with(testkit::fatal_text(2, 0x0202'0018)) &&
                r.err.starts_with(
@@ -420,12 +411,10 @@ TEST(SuccessorLinkRace, APlantedLinkIsNeverWrittenThroughNorPutInPlaceOfTheHisto
   planter.join();
   for (const std::string& f : failures) ADD_FAILURE() << f;
   std::printf(
-      "[ link race ] %d runs: %d completed, %d refused the planted entry, %d lost their successor "
-      "to the planter, %d ended with error 2 at its removal, %d left a link as the history; %ld "
-      "links planted\n",
-      runs, completed, refused, taken_away, gone_already, link_in_place, planted.load());
+      "[ link race ] %d runs: %d completed, %d refused the planted entry at the create, %d at the "
+      "rename, %d lost their successor to the planter; %ld links planted\n",
+      runs, completed, refused, link_refused, taken_away, planted.load());
   EXPECT_GT(planted.load(), 0);
-  ZORVANE_END_WITH_KNOWN_FAULTS(known);
 }
 
 }  // namespace

@@ -24,7 +24,6 @@
 #include "tests/support/board.h"
 #include "tests/support/fatal_text.h"
 #include "tests/support/history_board.h"
-#include "tests/support/known_faults.h"
 #include "tests/support/testkit.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -164,7 +163,6 @@ TEST(DescriptorLimit, TooFewForTheDirFileEndsWithError4AtItsOpen) {
 TEST(DescriptorLimit, EveryLimitEndsWithTooManyOpenFilesOrCompletes) {
   SKIP_UNDER_SANITIZERS();
   HistoryBoard board(three_areas());
-  std::set<std::string> known;
   bool completed = false;
   for (int n = 3; n <= 32 && !completed; ++n) {
     board.reset();
@@ -188,19 +186,12 @@ TEST(DescriptorLimit, EveryLimitEndsWithTooManyOpenFilesOrCompletes) {
       for (size_t a = 0; a < board.size(); ++a)
         EXPECT_EQ(testkit::read_file(board.dls_path(a)), board.new_dls(a)) << at;
       EXPECT_EQ(r.err, "") << at;
-    } else if (r.exit_code == 5 && r.out.ends_with(testkit::fatal_text(5, 0x0202'001A))) {
-      known.insert("with one descriptor short for the lock's own descriptor (ulimit -n " +
-                   std::to_string(n) +
-                   "), the run says another history run holds the .DIR and that it waits up to "
-                   "60 s, then at once ends with error 5 at 0202:001A, as if the lock wait had "
-                   "run out; the failure is EMFILE (error 4)");
     } else {
       ADD_FAILURE() << at;
     }
     EXPECT_EQ(board_damage(board), "") << at;
   }
   EXPECT_TRUE(completed) << "no limit up to 32 descriptors let the run complete";
-  ZORVANE_END_WITH_KNOWN_FAULTS(known);
 }
 
 // --- File size
@@ -215,8 +206,9 @@ struct SizeCase {
   uint32_t site;         // of the error 101 line
   std::string err;       // standard error, the board's root as @ROOT@
   bool area1_done;       // AREA1's history replaced (the others keep theirs)
-  const char* cut_file;  // the report file cut at the limit ("" for none)
-  std::string cut_head;  // how that file starts
+  // The report file that grew past the limit ("" for none): it is not put
+  // in place (there was none before), and its temporary file is removed.
+  const char* unpublished;
 };
 
 // AREA1's report, or its successor, bigger than one block of 512 bytes
@@ -246,8 +238,7 @@ const std::vector<SizeCase>& size_cases() {
        "zorvane: error: writing a line to the report file: REPORT.TXT (@ROOT@/REPORT.TXT): "
        "File too large (area AREA1)\n",
        true,
-       "REPORT.TXT",
-       "\r\nzorvane - Zorvane, Ver. 1.00\r\n"},
+       "REPORT.TXT"},
       {"ReportFilePerArea",
        {"-s", "-d", "-e=TXT"},
        Big::kReport,
@@ -255,9 +246,7 @@ const std::vector<SizeCase>& size_cases() {
        "zorvane: error: writing a line to the report file: AREA1.TXT (@ROOT@/AREA1.TXT): "
        "File too large (area AREA1)\n",
        true,
-       "AREA1.TXT",
-       // The banner goes to the screen only; "AREA1 files" centred in 80.
-       "\r\n\r\n" + std::string(34, ' ') + "AREA1 files\r\n\r\n"},
+       "AREA1.TXT"},
       {"Successor",
        {"-s"},
        Big::kSuccessor,
@@ -265,7 +254,6 @@ const std::vector<SizeCase>& size_cases() {
        "zorvane: error: flushing a .$$$ successor file to disk: C:\\FILES\\AREA1\\AREA1.$$$ "
        "(@ROOT@/FILES/AREA1/AREA1.$$$): File too large (area AREA1)\n",
        false,
-       "",
        ""},
   };
   return all;
@@ -287,10 +275,11 @@ TEST_P(FileSizeLimit, EndsWithError101AndLeavesTheHistoryWhole) {
   EXPECT_EQ(testkit::read_file(board.dls_path(0)), c.area1_done ? board.new_dls(0) : board.old_dls(0));
   for (size_t a = 1; a < board.size(); ++a)
     EXPECT_EQ(testkit::read_file(board.dls_path(a)), board.old_dls(a)) << a;
-  if (*c.cut_file != '\0') {
-    const std::string cut = testkit::read_file(board.root() + "/" + c.cut_file);
-    EXPECT_EQ(cut.size(), 512u);
-    EXPECT_TRUE(cut.starts_with(c.cut_head)) << cut;
+  if (*c.unpublished != '\0') {
+    EXPECT_FALSE(testkit::file_exists(board.root() + "/" + c.unpublished));
+    for (const std::string& n : testkit::list_dir(board.root())) {
+      EXPECT_EQ(n.find(".~zorvane."), std::string::npos) << "left behind: " << n;
+    }
   }
   // A fatal error leaves what the successor got before the write failed
   // (the signal handlers remove it, a fatal error does not); the next run
@@ -323,7 +312,6 @@ TEST(MemoryLimit, EveryLimitEndsWithError203OrCompletes) {
                   "under ulimit -v";
 #else
   HistoryBoard board(three_areas());
-  std::set<std::string> known;
   int at_the_allocation = 0;
   bool completed = false;
   const auto deadline = Clock::now() + std::chrono::seconds(60);
@@ -342,13 +330,6 @@ TEST(MemoryLimit, EveryLimitEndsWithError203OrCompletes) {
     } else if (r.exit_code == 203 && r.out.ends_with(testkit::fatal_text(203, 0x0000'0001))) {
       ++at_the_allocation;
       EXPECT_EQ(r.err, "zorvane: error: memory ran out\n") << at;
-      if (!leftovers(board).empty()) {
-        known.insert(
-            "memory running out as NAME.$$$ gets its 64 KiB write buffer (DosFile::attach, right "
-            "after the create) leaves NAME.$$$ behind: the run notes the file for removal only "
-            "once create_new has returned");
-        stale_allowed = true;
-      }
     } else if (r.exit_code == 203) {
       // A system call that met ENOMEM: a fatal error, which leaves the successor as it is.
       EXPECT_TRUE(ends_with_error(r.out, 203)) << at;
@@ -356,11 +337,6 @@ TEST(MemoryLimit, EveryLimitEndsWithError203OrCompletes) {
       stale_allowed = true;
     } else if (r.exit_code == 0) {
       completed = true;
-    } else if (r.exit_code == 128 + SIGABRT && has(r.err, "terminate called")) {
-      known.insert(
-          "memory running out while main() copies the command line, before run_main installs its "
-          "new-handler and catch, aborts (SIGABRT, \"terminate called without an active "
-          "exception\") instead of ending with error 203");
     } else {
       ADD_FAILURE() << at;
     }
@@ -385,7 +361,6 @@ TEST(MemoryLimit, EveryLimitEndsWithError203OrCompletes) {
   EXPECT_GT(at_the_allocation, 0) << "no limit ran out of memory at an allocation";
   std::printf("[ memory ] the program loads from about %ld KiB; %d limits ended at an allocation\n",
               kib, at_the_allocation);
-  ZORVANE_END_WITH_KNOWN_FAULTS(known);
 #endif
 }
 

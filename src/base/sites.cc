@@ -27,7 +27,7 @@ const SiteInfo kSiteTable[] = {
     {Site::kHistoryClose, "closing a .DLS history file"},
     {Site::kHistoryReplace, "renaming a .$$$ file to .DLS"},
     {Site::kHistorySize, "size of a .DLS history file"},
-    {Site::kHistoryLock, "locking a .DIR file for history mode: another run holds it"},
+    {Site::kHistoryLock, "locking a .DIR file for history mode (another run holds it, or no descriptor is left)"},
     {Site::kScreenWrite, "writing a line to the screen"},
     {Site::kFileWrite, "writing a line to the report file"},
     {Site::kPrinterWrite, "writing a line to the printer"},

@@ -183,6 +183,14 @@ std::string program_name(const std::string& argv0) {
   return text(dot == std::string::npos ? name : name.substr(0, dot));
 }
 
+int run_main(int argc, char** argv) {
+  std::new_handler previous = std::set_new_handler(out_of_memory);
+  std::vector<std::string> args(argv, argv + argc);
+  int code = run_main(args);
+  std::set_new_handler(previous);
+  return code;
+}
+
 int run_main(const std::vector<std::string>& argv) {
   std::new_handler previous = std::set_new_handler(out_of_memory);
   forget_temporaries();

@@ -12,6 +12,10 @@ namespace zorvane {
 // the run (fatal error line, early end) comes back here.
 int run_main(const std::vector<std::string>& argv);
 
+// The same from main's arguments: memory running out while they are taken
+// in ends the run with error 203 too.
+int run_main(int argc, char** argv);
+
 // The program's name from its path: the last component, cut before its first ".".
 std::string program_name(const std::string& argv0);
 

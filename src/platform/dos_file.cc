@@ -75,7 +75,7 @@ void DosFile::attach(int fd, const std::string& path, bool buffered) {
 }
 
 std::string DosFile::failure() const {
-  const std::string host = shown_host_path(host_path_);
+  const std::string host = shown_host_path(published_path());  // a whole file by the name it replaces
   std::string where = dos_name_.empty() ? host : dos_name_;
   if (!dos_name_.empty() && !host.empty()) where += " (" + host + ")";
   return reason_.empty() ? where : where + ": " + reason_;
@@ -140,6 +140,7 @@ DosError DosFile::open_read(const std::string& dos_name) {
 
 DosError DosFile::create_at(const std::string& path, bool buffered, WriteMode mode) {
   host_path_ = path;
+  if (buffered) ensure_buffer();  // before the file exists: memory running out leaves none behind
   int fd = -1;
   if (int e = host().open_write(path, mode, &fd)) return fail_errno(e);
   attach(fd, path, buffered);
@@ -166,7 +167,8 @@ DosError DosFile::create_new(const std::string& dos_name, bool buffered) {
   if (DosError e = resolve_to_create(dos_name, &path, &exists)) return e;
   if (exists) {
     host_path_ = path;
-    if (int e = host().unlink(path)) return fail_errno(e);
+    // Gone already (another process removed it first) is as good as removed.
+    if (int e = host().unlink(path); e != 0 && e != ENOENT) return fail_errno(e);
     // Looked up again, as when nothing was there; whatever appears in the
     // meantime (a link planted by someone else) makes the create fail.
     if (DosError e = resolve_to_create(dos_name, &path, &exists)) return e;
@@ -421,7 +423,9 @@ DosError lock_file(DosFile& f, unsigned wait_seconds, FileLock* lock, bool* unsu
     *unsupported = true;
     return kDosOk;
   }
-  return kDosAccessDenied;
+  // Held by another run: access denied; anything else (no descriptor left
+  // for the lock's own) is that failure.
+  return e == EWOULDBLOCK ? f.fail(kDosAccessDenied, "held by another run") : f.fail_errno(e);
 }
 
 void unlock_file(FileLock& lock) {
@@ -439,7 +443,7 @@ DosError dos_rename_over(const std::string& from, const std::string& to, std::st
     }
     return e;
   };
-  if (DosError e = resolve_existing(from, &from_path, &failure)) return failed(e, failure.reason);
+  if (DosError e = resolve_own_file(from, &from_path, &failure)) return failed(e, failure.reason);
   bool exists = false;
   if (DosError e = resolve_for_create(to, &to_path, &exists, &failure)) return failed(e, failure.reason);
   if (int e = host().rename(from_path, to_path)) return failed(dos_error(e), host().error_text(e));

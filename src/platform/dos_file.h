@@ -20,6 +20,7 @@
 namespace zorvane {
 
 struct ResolveFailure;
+struct FileLock;
 
 class DosFile {
  public:
@@ -156,6 +157,7 @@ class DosFile {
   void drop();
   // Makes this the open file `fd` at `path`, its buffer state reset.
   void attach(int fd, const std::string& path, bool buffered);
+  friend DosError lock_file(DosFile& f, unsigned wait_seconds, FileLock* lock, bool* unsupported);
   // Notes why an operation failed and returns its DOS error.
   DosError fail(DosError e, const std::string& reason);
   DosError fail_errno(int host_errno, bool on_write = false);
@@ -208,7 +210,8 @@ struct FileLock {
 DosError lock_file(DosFile& f, unsigned wait_seconds, FileLock* lock, bool* unsupported);
 void unlock_file(FileLock& lock);
 
-// Replaces `to` with `from` in one step (both DOS names; `from` must exist).
+// Replaces `to` with `from` in one step (both DOS names; `from` must exist,
+// as a plain file: a link in its place is refused, never renamed).
 // On failure *why, when given, says what was renamed and why it failed.
 DosError dos_rename_over(const std::string& from, const std::string& to, std::string* why = nullptr);
 // True when a host entry of that DOS name exists (a file or anything else).

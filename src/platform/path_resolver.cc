@@ -195,13 +195,19 @@ std::string host_join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-DosError resolve_existing(const std::string& dos_name, std::string* host_path, ResolveFailure* why) {
+namespace {
+
+DosError resolve_existing_as(const std::string& dos_name, std::string* host_path, ResolveFailure* why,
+                             bool own_file) {
   Split s;
   if (DosError e = split(dos_name, &s, why)) return e;
   if (!s.parts.empty()) {
     std::string full = exact_path(s, s.parts.size());
     HostStat st;
-    int e = host().stat(full, &st);
+    int e = own_file ? host().lstat(full, &st) : host().stat(full, &st);
+    if (e == 0 && own_file && !st.is_regular) {
+      return failed(why, kDosAccessDenied, full, "is no longer the file this run wrote (a link or other entry took its place)");
+    }
     if (e == 0) {
       *host_path = full;
       return kDosOk;
@@ -225,6 +231,16 @@ DosError resolve_existing(const std::string& dos_name, std::string* host_path, R
   }
   *host_path = host_join(dir, found);
   return kDosOk;
+}
+
+}  // namespace
+
+DosError resolve_existing(const std::string& dos_name, std::string* host_path, ResolveFailure* why) {
+  return resolve_existing_as(dos_name, host_path, why, false);
+}
+
+DosError resolve_own_file(const std::string& dos_name, std::string* host_path, ResolveFailure* why) {
+  return resolve_existing_as(dos_name, host_path, why, true);
 }
 
 DosError resolve_for_create(const std::string& dos_name, std::string* host_path, bool* exists, ResolveFailure* why) {

@@ -38,6 +38,9 @@ struct ResolveFailure {
 // For opening: every component must exist. Returns kDosOk, or DOS error 2
 // (file not found) or 3 (path not found, unmapped drive).
 DosError resolve_existing(const std::string& dos_name, std::string* host_path, ResolveFailure* why = nullptr);
+// The same for a file of the run's own that must still be a plain file:
+// a symbolic link in its place (planted by another process) is refused (5).
+DosError resolve_own_file(const std::string& dos_name, std::string* host_path, ResolveFailure* why = nullptr);
 // For creating or renaming onto: the directories must exist; the final
 // component reuses an existing entry equal to it ignoring case, else keeps
 // the name exactly as given. *exists tells whether such an entry was found.

@@ -52,13 +52,17 @@ void warn(const ScanState& S, const std::string& text) { write_diagnostic(S.PROG
 // meets the lock waits for it (a while), and says so.
 void lock_area(ScanState& S, DirReader& dir, FileLock& lock) {
   bool unsupported = false;
-  if (!lock_file(dir.file, 0, &lock, &unsupported)) {
+  DosError e = lock_file(dir.file, 0, &lock, &unsupported);
+  if (!e) {
     if (unsupported) warn(S, "area " + S.AREA_NAME + ": " + dir.file.dos_name() + " cannot be locked here; going on unlocked");
     return;
   }
+  if (e != kDosAccessDenied) fatal(e, Site::kHistoryLock, dir.file.failure());
   warn(S, "area " + S.AREA_NAME + ": another history run holds " + dir.file.dos_name() + "; waiting up to " +
               std::to_string(S.LOCK_WAIT) + " s (ZORVANE_LOCK_WAIT)");
-  if (lock_file(dir.file, S.LOCK_WAIT, &lock, &unsupported)) {
+  e = lock_file(dir.file, S.LOCK_WAIT, &lock, &unsupported);
+  if (e && e != kDosAccessDenied) fatal(e, Site::kHistoryLock, dir.file.failure());
+  if (e) {
     fatal(kDosAccessDenied, Site::kHistoryLock,
           dir.file.dos_name() + " (" + shown_host_path(dir.file.host_path()) + "): still held by another run after " +
               std::to_string(S.LOCK_WAIT) + " s");
