@@ -34,6 +34,7 @@ DosFile::DosFile(DosFile&& other) noexcept
       replacing_(other.replacing_),
       final_mode_(other.final_mode_),
       target_identity_(other.target_identity_),
+      opened_size_(other.opened_size_),
       buffered_writes_(other.buffered_writes_),
       buffer_(std::move(other.buffer_)),
       pos_(other.pos_),
@@ -55,6 +56,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     final_mode_ = other.final_mode_;
     target_identity_ = other.target_identity_;
     other.final_path_.clear();
+    opened_size_ = other.opened_size_;
     buffered_writes_ = other.buffered_writes_;
     buffer_ = std::move(other.buffer_);
     pos_ = other.pos_;
@@ -72,6 +74,7 @@ void DosFile::attach(int fd, const std::string& path, bool buffered) {
   if (buffered) ensure_buffer();
   pos_ = len_ = 0;
   identity_ = {0, 0};
+  opened_size_ = 0;
 }
 
 std::string DosFile::failure() const {
@@ -119,6 +122,7 @@ DosError DosFile::refill() {
 }
 
 DosError DosFile::open_read(const std::string& dos_name) {
+  opened_size_ = 0;
   std::string path;
   ResolveFailure why;
   if (DosError e = resolve_existing(dos_name, &path, &why)) return fail_resolve(e, dos_name, why);
@@ -135,6 +139,7 @@ DosError DosFile::open_read(const std::string& dos_name) {
   }
   attach(fd, path, false);
   identity_ = {st.device, st.inode};
+  opened_size_ = st.size;
   return kDosOk;
 }
 

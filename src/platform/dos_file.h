@@ -45,6 +45,9 @@ class DosFile {
   std::string failure() const;
   // Its reason alone ("Permission denied", "is a directory", ...).
   const std::string& reason() const { return reason_; }
+  // The size of a file opened for reading, as the open found it (0 for
+  // any other file): a hint for sizing work, which costs no host call.
+  uint64_t opened_size() const { return opened_size_; }
 
   // --- Opening. A file still open is closed unchecked first.
   // An existing file, for reading. Only a regular file can be opened: a
@@ -189,6 +192,7 @@ class DosFile {
   bool replacing_ = false;
   unsigned final_mode_ = 0;
   std::pair<uint64_t, uint64_t> target_identity_{0, 0};
+  uint64_t opened_size_ = 0;  // see opened_size()
   bool buffered_writes_ = false;
   std::unique_ptr<uint8_t[]> buffer_;  // read-ahead, or pending writes (one block, left uninitialised)
   size_t pos_ = 0;                     // next unread byte of `buffer_`

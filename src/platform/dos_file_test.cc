@@ -80,6 +80,26 @@ TEST(DosFile, InPlaceReadsAcrossBlocksAndAtTheEnd) {
   EXPECT_EQ(f.close(), kDosOk);
 }
 
+// The size an open found: kept as it was when the file grows later, and
+// nothing from an earlier file once another open fails or a file is created.
+TEST(DosFile, OpenedSizeIsTheSizeAtTheOpen) {
+  testkit::TempDir dir;
+  testkit::write_file(dir.at("a.dls"), std::string(48, 'x'));
+  DosFile f;
+  EXPECT_EQ(f.opened_size(), 0u);
+  ASSERT_EQ(f.open_read(dir.at("a.dls")), kDosOk);
+  EXPECT_EQ(f.opened_size(), 48u);
+  testkit::write_file(dir.at("a.dls"), std::string(64, 'y'));
+  EXPECT_EQ(f.opened_size(), 48u);
+  EXPECT_EQ(f.open_read(dir.at("missing.dls")), DosError{2});
+  EXPECT_EQ(f.opened_size(), 0u);
+  ASSERT_EQ(f.open_read(dir.at("a.dls")), kDosOk);
+  EXPECT_EQ(f.opened_size(), 64u);
+  ASSERT_EQ(f.create(dir.at("b.$$$")), kDosOk);
+  EXPECT_EQ(f.opened_size(), 0u);
+  EXPECT_EQ(f.close(), kDosOk);
+}
+
 TEST(DosFile, BufferedWritesReachTheFile) {
   testkit::TempDir dir;
   DosFile f;
