@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <string>
@@ -168,6 +169,149 @@ TEST(HistoryIndex, StopsTakingRecordsAtItsCap) {
   EXPECT_FALSE(index.add("C", n(4)));
   EXPECT_EQ(find_or(index, "C", 99), 99u);
   EXPECT_EQ(find_or(index, "A", 99), 1u);
+}
+
+
+// --- The other way round: the area's names indexed, records matched to them.
+
+// A record of the history file as the file holds it, for a name of at most
+// 12 characters.
+std::vector<uint8_t> record_bytes(const std::string& name, uint32_t dls) {
+  std::vector<uint8_t> rec(16, 0);
+  rec[0] = static_cast<uint8_t>(name.size());
+  std::memcpy(rec.data() + 1, name.data(), name.size());
+  put_u24(rec.data() + 13, dls);
+  return rec;
+}
+
+SaveWords words_of(const std::string& name) {
+  std::vector<uint8_t> rec = record_bytes(name, 0);
+  return save_words(rec.data(), 0);
+}
+
+// The counter a front-to-back read of the records finds for `name`, or -1.
+int64_t first_record(const std::vector<std::pair<std::string, uint32_t>>& records, const std::string& name) {
+  for (const auto& [n, dls] : records) {
+    if (n == name) return dls;
+  }
+  return -1;
+}
+
+// Names offered with repeats, records with repeats, names the area does
+// not hold and names that differ from the area's in one character or in
+// length, offered in blocks of every size: each name gets the counter of
+// the first record of its name, as a front-to-back read would find it.
+TEST(HistoryIndexByNames, EachNameTakesItsFirstRecordWhateverTheBlocks) {
+  const std::vector<std::string> pool = {"",         "A",          "B.ZIP",        "B.ZIQ",       "B.ZI",
+                                         "B.ZIPX",   "F0000001.ZIP", "F0000002.ZIP", "F0000001.ZIQ", "ABCDEFGHIJKL",
+                                         "ABCDEFGHIJK", "LONG.NAME"};
+  uint64_t seed = 7;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>((seed >> 33) % n);
+  };
+  for (int trial = 0; trial < 200; ++trial) {
+    std::vector<std::string> offered;
+    const uint32_t names = next(8);
+    for (uint32_t i = 0; i < names; ++i) offered.push_back(pool[next(static_cast<uint32_t>(pool.size()))]);
+    std::vector<std::pair<std::string, uint32_t>> records;
+    const uint32_t count = next(trial % 10 == 0 ? 20000 : 40);
+    for (uint32_t i = 0; i < count; ++i) {
+      // Mostly names of no area at all, as in a history file from elsewhere.
+      const std::string name = next(4) == 0 ? pool[next(static_cast<uint32_t>(pool.size()))]
+                                            : "X" + std::to_string(next(100000)) + ".BAK";
+      records.emplace_back(name, i + 1);
+    }
+    std::vector<uint8_t> bytes;
+    for (const auto& [n, dls] : records) {
+      std::vector<uint8_t> rec = record_bytes(n, dls);
+      bytes.insert(bytes.end(), rec.begin(), rec.end());
+    }
+
+    HistoryIndex index;
+    index.clear(names);
+    for (const std::string& n : offered) index.add_name(words_of(n));
+    for (size_t at = 0; at < count;) {
+      const size_t block = 1 + next(trial % 2 == 0 ? 5000 : 3);
+      const size_t n = block < count - at ? block : count - at;
+      index.match_records(bytes.data() + at * 16, n);
+      at += n;
+    }
+    bool all = true;
+    for (const std::string& n : offered) all = all && first_record(records, n) >= 0;
+    EXPECT_EQ(index.all_matched(), all) << trial;
+    // In the order offered, as the scan looks them up, then backwards.
+    std::vector<std::string> order = offered;
+    order.insert(order.end(), offered.rbegin(), offered.rend());
+    for (const std::string& n : order) {
+      const int64_t want = first_record(records, n);
+      INT3 dls;
+      const bool found = index.find_words(words_of(n), &dls);
+      EXPECT_EQ(found, want >= 0) << trial << " " << n;
+      if (found) {
+        EXPECT_EQ(INT3_TO_LONGINT(dls), want) << trial << " " << n;
+      } else {
+        EXPECT_TRUE(index.unmatched(words_of(n))) << trial << " " << n;
+      }
+    }
+    // A name never offered is not found, even when a record has it.
+    for (const std::string& n : pool) {
+      if (std::find(offered.begin(), offered.end(), n) != offered.end()) continue;
+      INT3 dls;
+      EXPECT_FALSE(index.find_words(words_of(n), &dls)) << trial << " " << n;
+      EXPECT_FALSE(index.unmatched(words_of(n))) << trial << " " << n;
+    }
+  }
+}
+
+// The bytes beyond a record's length and a length byte above 12 count as
+// they do when the history file's records are indexed.
+TEST(HistoryIndexByNames, RecordsMatchByTheirNamedBytesOnly) {
+  HistoryIndex index;
+  index.clear();
+  index.add_name(words_of("AB"));
+  index.add_name(words_of("XXXXXXXXXXXY"));
+  uint8_t records[3 * 16] = {};
+  const uint8_t first[16] = {2, 'A', 'B', '#', '#', '#', '#', '#', '#', '#', '#', '#', '#', 5, 0, 0};
+  const uint8_t second[16] = {2, 'A', 'B', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0};
+  const uint8_t cut[16] = {200, 'X', 'X', 'X', 'X', 'X', 'X', 'X', 'X', 'X', 'X', 'X', 'Y', 7, 0, 0};
+  std::memcpy(records, first, 16);
+  std::memcpy(records + 16, second, 16);
+  std::memcpy(records + 32, cut, 16);
+  index.match_records(records, 3);
+  EXPECT_TRUE(index.all_matched());
+  INT3 dls;
+  ASSERT_TRUE(index.find_words(words_of("AB"), &dls));
+  EXPECT_EQ(INT3_TO_LONGINT(dls), 5);
+  ASSERT_TRUE(index.find_words(words_of("XXXXXXXXXXXY"), &dls));
+  EXPECT_EQ(INT3_TO_LONGINT(dls), 7);
+}
+
+// The storage serves both ways, one after the other: a clear forgets the
+// names offered and whether they met a record.
+TEST(HistoryIndexByNames, ClearForgetsNamesAndMatches) {
+  HistoryIndex index;
+  index.clear();
+  for (uint32_t i = 0; i < 3000; ++i) index.add_name(words_of("N" + std::to_string(i)));
+  std::vector<uint8_t> one = record_bytes("N7", 70);
+  index.match_records(one.data(), 1);
+  INT3 dls;
+  ASSERT_TRUE(index.find_words(words_of("N7"), &dls));
+  EXPECT_EQ(INT3_TO_LONGINT(dls), 70);
+  EXPECT_FALSE(index.all_matched());
+
+  index.clear();
+  EXPECT_FALSE(index.find_words(words_of("N7"), &dls));
+  EXPECT_FALSE(index.unmatched(words_of("N7")));
+  index.add("N7", n(3));
+  ASSERT_TRUE(index.find_words(words_of("N7"), &dls));
+  EXPECT_EQ(INT3_TO_LONGINT(dls), 3);
+
+  index.clear();
+  index.add_name(words_of("N8"));
+  EXPECT_FALSE(index.find_words(words_of("N7"), &dls));
+  EXPECT_FALSE(index.find_words(words_of("N8"), &dls));
+  EXPECT_TRUE(index.unmatched(words_of("N8")));
 }
 
 }  // namespace
