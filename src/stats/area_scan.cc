@@ -97,6 +97,7 @@ void set_up_history(ScanState& S, const std::string& AREA, AreaHistory& h) {
 void scan_entries(ScanState& S, DirReader& dir, AreaHistory* history, REPORT_TYPE& LOCAL_REPORT) {
   DIR_TYPE NEW_RECORD;
   if (DosError e = dir_read_record(dir, &NEW_RECORD)) fatal(e, Site::kDirHeaderRead, dir.file.failure());
+  if (history != nullptr && !history->NO_LAST) prepare_lookups(history->last, dir, S.HISTORY_INDEXED_ALWAYS);
   for (;;) {
     bool end = false;
     if (DosError e = dir_at_end(dir, &end)) fatal(e, Site::kDirEndTest, dir.file.failure());

@@ -6,11 +6,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
-
 #include <cerrno>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -56,8 +57,10 @@ class AreaScan : public ::testing::Test {
 
   // Scans one area with today fixed at 12-22-26; `fail_at` makes that host
   // operation fail with EIO.
-  Outcome scan(const std::string& name, const std::string& path = "", long fail_at = 0) {
+  Outcome scan(const std::string& name, const std::string& path = "", long fail_at = 0,
+               std::function<void(long, HostOp)> before_op = nullptr) {
     FaultHost fh(real_host());
+    fh.before_op = std::move(before_op);
     fh.capture_stdout = true;
     fh.fixed_today = HostDate{2026, 12, 22};
     if (fail_at > 0) fh.fail_at(fail_at, EIO);
@@ -86,6 +89,36 @@ class AreaScan : public ::testing::Test {
 
   testkit::TempDir tmp_;
 };
+
+// The ranking of a history-mode scan as a front-to-back lookup gives it:
+// each active entry's counter less the counter of the first record of its
+// name (the full counter when there is none), at least 0; the highest
+// first, the entry found first first among equal counts, none of 0, at
+// most COUNT (10).
+Ranked literal_ranking(const std::vector<FileSpec>& files, const std::vector<SaveSpec>& records) {
+  Ranked all;
+  for (const FileSpec& f : files) {
+    if (!f.active) continue;
+    int count = static_cast<int>(f.times);
+    for (const SaveSpec& r : records) {
+      if (r.name == f.name) {
+        count = count > static_cast<int>(r.dls) ? count - static_cast<int>(r.dls) : 0;
+        break;
+      }
+    }
+    if (count > 0) all.emplace_back(f.name, count);
+  }
+  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  if (all.size() > 10) all.resize(10);
+  return all;
+}
+
+// Host seeks of a scan: the history file is rewound once for its index;
+// indexing the area's names instead takes the .DIR back to its first entry
+// as well.
+int seeks(const Outcome& o) { return static_cast<int>(std::count(o.ops.begin(), o.ops.end(), HostOp::kSeek)); }
+constexpr int kByRecords = 1;
+constexpr int kByNames = 2;
 
 TEST_F(AreaScan, TwoHistoryRunsCountTheDownloadsSinceTheFirst) {
   // First run: no history file, so every count is the full counter.
@@ -408,9 +441,9 @@ TEST_F(AreaScan, IncompleteHistoryRecordFailsOnlyWhenALookupReachesIt) {
   }
 }
 
-TEST_F(AreaScan, HistoryBeyondTheIndexCapIsReadInOrder) {
+TEST_F(AreaScan, HistoryBeyondTheFormerIndexCapIsFound) {
   std::vector<SaveSpec> records;
-  for (size_t i = 0; i < kHistoryIndexCap; ++i) records.push_back({"F" + std::to_string(i), 1});
+  for (size_t i = 0; i < kHistoryIndexedAlways; ++i) records.push_back({"F" + std::to_string(i), 1});
   records.push_back({"X.ZIP", 3});  // first X.ZIP, beyond the index
   records.push_back({"X.ZIP", 1});
   records.push_back({"F0", 9});     // later than the first F0: never used
@@ -428,6 +461,155 @@ TEST_F(AreaScan, HistoryBeyondTheIndexCapIsReadInOrder) {
   EXPECT_TRUE(o.fatal);
   EXPECT_EQ(o.number, 100);
   EXPECT_EQ(o.site, Site::kHistoryRead);
+}
+
+// The history file's records are indexed up to a size, the area's names
+// beyond it (here: history files of more than 2 records, or of more records
+// than the .DIR, which has 6 with its header). Records of the same name on
+// both sides of that size, and before and after each other, give the
+// counter of the first, whichever way is taken.
+TEST_F(AreaScan, DuplicatesAcrossTheSwitchBetweenTheTwoWaysKeepTheFirstRecord) {
+  const std::vector<FileSpec> files = {{"DUP.ZIP", "first", 100}, {"X.ZIP", "x", 100}, {"DUP.ZIP", "second", 90},
+                                       {"GONE.ZIP", "inactive", 100, 8, 90, 1, 1, false}, {"NEW.ZIP", "new", 50}};
+  const std::vector<std::string> pool = {"DUP.ZIP", "X.ZIP", "NEW.ZIP", "GONE.ZIP", "OTHER.ZIP", "DUP.ZI", "DUP.ZIPS"};
+  testkit::write_file(file("A.DIR"), testkit::dir_bytes(files));
+  uint64_t seed = 11;
+  for (size_t count = 1; count <= 10; ++count) {
+    for (int layout = 0; layout < 12; ++layout) {
+      std::vector<SaveSpec> records;
+      for (size_t i = 0; i < count; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        records.push_back({pool[(seed >> 33) % pool.size()], static_cast<uint32_t>(10 * i + 1)});
+      }
+      testkit::write_file(file("A.DLS"), testkit::dls_bytes(records));
+      start_run(true);
+      RUN.HISTORY_INDEXED_ALWAYS = 2;
+      Outcome o = scan("A");
+      ASSERT_FALSE(o.fatal) << count << " " << layout;
+      EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), literal_ranking(files, records)) << count << " " << layout;
+      EXPECT_EQ(seeks(o), count <= 6 ? kByRecords : kByNames) << count;
+    }
+  }
+}
+
+// The first record of a name lies beyond the 131,072 records the index
+// once held, a later one after it; the .DIR is small (the area's names are
+// indexed) or has more records than the history file (its records are).
+TEST_F(AreaScan, FirstRecordBeyondTheFormerCapIsFoundEitherWay) {
+  std::vector<SaveSpec> records;
+  for (size_t i = 0; i < kHistoryIndexedAlways; ++i) records.push_back({"F" + std::to_string(i), 1});
+  records.push_back({"X.ZIP", 3});
+  records.push_back({"F5", 2});
+  records.push_back({"X.ZIP", 1});
+  records.push_back({"F0", 9});
+  const std::string dls = testkit::dls_bytes(records);
+  std::vector<FileSpec> small = {{"F0", "f", 10}, {"X.ZIP", "x", 10}, {"Y.ZIP", "y", 10}, {"X.ZIP", "x again", 8}};
+  std::vector<FileSpec> big = small;
+  big.resize(records.size() + 10, FileSpec{"IDLE.ZIP", "inactive", 5, 8, 90, 1, 1, false});
+  for (const auto& [files, way] : {std::pair{small, kByNames}, std::pair{big, kByRecords}}) {
+    testkit::write_file(file("A.DIR"), testkit::dir_bytes(files));
+    testkit::write_file(file("A.DLS"), dls);
+    start_run(true);
+    Outcome o = scan("A");
+    ASSERT_FALSE(o.fatal) << files.size();
+    EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), literal_ranking(files, records)) << files.size();
+    EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), (Ranked{{"Y.ZIP", 10}, {"F0", 9}, {"X.ZIP", 7}, {"X.ZIP", 5}}));
+    EXPECT_EQ(seeks(o), way) << files.size();
+
+    // With an incomplete record at the end, the miss of Y.ZIP reaches it.
+    testkit::write_file(file("A.DLS"), dls + "\x05Y.ZI");
+    start_run(true);
+    o = scan("A");
+    EXPECT_TRUE(o.fatal) << files.size();
+    EXPECT_EQ(o.number, 100);
+    EXPECT_EQ(o.site, Site::kHistoryRead);
+    EXPECT_EQ(testkit::read_file(file("A.DLS")), dls + "\x05Y.ZI");
+  }
+}
+
+// An incomplete last record ends the run exactly when a front-to-back
+// lookup would read it: some active entry matches no whole record before
+// it. Either way of indexing; in the .DIR's own order of failures.
+TEST_F(AreaScan, IncompleteLastRecordIsFatalOnlyWhereALookupReachesItEitherWay) {
+  const std::vector<SaveSpec> records = {{"X.ZIP", 10}, {"PAD1", 1}, {"PAD2", 1}, {"Y.ZIP", 1}, {"PAD3", 1},
+                                         {"X.ZIP", 2},  {"PAD4", 1}};
+  const std::string cut = testkit::dls_bytes(records) + "\x05Z.ZIP";
+  const FileSpec x{"X.ZIP", "x", 15}, y{"Y.ZIP", "y", 4}, z{"Z.ZIP", "z", 4};
+  FileSpec z_off = z;
+  z_off.active = false;
+  struct Case {
+    const char* what;
+    std::vector<FileSpec> files;
+    bool dir_cut;  // the .DIR ends inside its last record
+    Site site;     // kNone: no fatal end
+  };
+  const Case cases[] = {
+      {"every name matches", {x, y, y}, false, Site::kNone},
+      {"an unmatched entry last", {x, y, z}, false, Site::kHistoryRead},
+      {"an unmatched entry first", {z, x, y}, false, Site::kHistoryRead},
+      {"the unmatched entry is inactive", {x, z_off, y}, false, Site::kNone},
+      {"no active entry", {z_off}, false, Site::kNone},
+      {"the .DIR is cut after matched entries", {x, y, z}, true, Site::kDirEntryRead},
+      {"the .DIR is cut after an unmatched entry", {z, x, y}, true, Site::kHistoryRead},
+  };
+  for (int way : {kByRecords, kByNames}) {
+    for (const Case& c : cases) {
+      std::string dir = testkit::dir_bytes(c.files);
+      if (c.dir_cut) dir.resize(dir.size() - 10);
+      testkit::write_file(file("A.DIR"), dir);
+      testkit::write_file(file("A.DLS"), cut);
+      start_run(true);
+      // The history file's 7 whole records against the .DIR's 4 at most.
+      RUN.HISTORY_INDEXED_ALWAYS = way == kByNames ? 0 : kHistoryIndexedAlways;
+      Outcome o = scan("A");
+      const std::string what = std::string(c.what) + (way == kByNames ? " (names)" : " (records)");
+      EXPECT_EQ(o.fatal, c.site != Site::kNone) << what;
+      if (o.fatal) {
+        EXPECT_EQ(o.number, 100) << what;
+        EXPECT_EQ(o.site, c.site) << what;
+        EXPECT_EQ(testkit::read_file(file("A.DLS")), cut) << what;
+      } else {
+        EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), literal_ranking(c.files, records)) << what;
+        EXPECT_NE(testkit::read_file(file("A.DLS")), cut) << what;
+      }
+      const bool looked_up = c.files.front().active;
+      if (looked_up) {
+        EXPECT_EQ(seeks(o), way) << what;
+      }
+    }
+  }
+}
+
+// Indexing the area's names reads the .DIR before the scan; an entry that
+// reading did not see (the .DIR was rewritten in between) is looked up by
+// reading the history file in order, with the same result.
+TEST_F(AreaScan, EntriesTheFirstReadingDidNotSeeAreLookedUpInOrder) {
+  const std::vector<SaveSpec> records = {{"PAD1", 1}, {"C.ZIP", 4}, {"A.ZIP", 3}, {"PAD2", 1}, {"B.ZIP", 1}, {"C.ZIP", 2}};
+  const std::vector<FileSpec> before = {{"A.ZIP", "a", 10}, {"B.ZIP", "b", 10}};
+  const std::vector<FileSpec> after = {{"A.ZIP", "a", 10}, {"C.ZIP", "c", 10}, {"B.ZIP", "b", 10}, {"D.ZIP", "d", 10}};
+  for (const std::string& tail : {std::string(), std::string("\x05D.ZI")}) {
+    testkit::write_file(file("A.DIR"), testkit::dir_bytes(before));
+    testkit::write_file(file("A.DLS"), testkit::dls_bytes(records) + tail);
+    start_run(true);
+    RUN.HISTORY_INDEXED_ALWAYS = 0;
+    bool rewritten = false;
+    Outcome o = scan("A", "", 0, [&](long, HostOp op) {
+      if (op == HostOp::kSeek && !rewritten) {
+        testkit::write_file(file("A.DIR"), testkit::dir_bytes(after));
+        rewritten = true;
+      }
+    });
+    ASSERT_TRUE(rewritten);
+    if (tail.empty()) {
+      ASSERT_FALSE(o.fatal);
+      EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), literal_ranking(after, records));
+    } else {
+      // D.ZIP matches no whole record: its read in order reaches the cut one.
+      EXPECT_TRUE(o.fatal);
+      EXPECT_EQ(o.number, 100);
+      EXPECT_EQ(o.site, Site::kHistoryRead);
+    }
+  }
 }
 
 TEST_F(AreaScan, DirectoryFileFaults) {

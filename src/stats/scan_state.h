@@ -44,6 +44,10 @@ struct ScanState : ReportState {
   // Storage of the history-file index, refilled area by area, so that it is
   // allocated once per run and not per area or entry.
   HistoryIndex HISTORY_INDEX;
+  // History files of at most this many records have their records indexed
+  // whatever the size of the .DIR (tests lower it to reach the other way of
+  // indexing with small files).
+  uint64_t HISTORY_INDEXED_ALWAYS = kHistoryIndexedAlways;
 };
 
 }  // namespace zorvane
