@@ -74,6 +74,13 @@ write("dls_file", "matching", dls([("FILE", 5), ("OTHER.ZIP", 65536)]))
 write("dls_file", "empty", b"")
 write("dls_file", "partial", dls([("FILE", 5)]) + b"\x05OTHER")
 write("dls_file", "long_length", bytes([255]) + b"X" * 15)
+# More records than the .DIR of the harness (7 with its header), so that the
+# area's names are indexed: repeated names before and after record 7, a
+# name of 12 characters, and one with the incomplete last record.
+beyond = [("OLD%d.ZIP" % i, i) for i in range(6)] + [("FILE", 5), ("OTHER.ZIP", 7), ("FILE", 9),
+                                                     ("LONGERNAME.Z", 3), ("OTHER.ZIP", 1)]
+write("dls_file", "beyond_dir", dls(beyond))
+write("dls_file", "beyond_dir_partial", dls(beyond) + b"\x01A")
 
 write("config", "full", config(["C:\\SL", "C:\\SL\\TEXT", "c:\\sl\\data\\", "", "C:\\MAIL", "C:\\CHAT", "D:\\ALT"]))
 write("config", "v173", config(["C:\\SL"], version=173))
