@@ -3,11 +3,16 @@
 // and counters, plus the .DLS history file a previous history run would
 // have left (same order, older counters, some stale and some missing names).
 //
-//   make_bench_board [--areas N] [--files M] [--per-def K] [--no-history] [--numbered] OUT_DIR
+//   make_bench_board [--areas N] [--files M] [--per-def K] [--no-history] [--numbered]
+//                    [--foreign-history BYTES] OUT_DIR
 //
 // --numbered names the files F0000000.ZIP, F0000001.ZIP, ...: names that
 // differ in their last digits only, which a weak hash of names crowds
-// together.
+// together. --foreign-history makes each area's .DLS a file of about BYTES
+// bytes of records whose names are none of the area's (a history file
+// copied from another board, say), so that every lookup misses it. Up to
+// 1,000 areas have the names of earlier boards; more (up to 10,000) are
+// named by their number.
 //
 // The board is laid out as OUT_DIR/CONFIG.BBS, OUT_DIR/SL/FILE*.DEF and
 // OUT_DIR/SL/FILES/<AREA>/<AREA>.DIR|.DLS; CONFIG.BBS names C:\SL, so the
@@ -18,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <iostream>
@@ -107,14 +113,64 @@ void age_file(const std::string& path, int days) {
   utimensat(AT_FDCWD, path.c_str(), t, 0);
 }
 
-std::string area_name(uint32_t i) {
+std::string area_name(uint32_t i, uint32_t areas) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%s%03u", kAreaStems[i % static_cast<uint32_t>(std::size(kAreaStems))], i % 1000);
+  const char* stem = kAreaStems[i % static_cast<uint32_t>(std::size(kAreaStems))];
+  if (areas <= 1000) {
+    std::snprintf(buf, sizeof buf, "%s%03u", stem, i % 1000);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.4s%04u", stem, i);
+  }
   return std::string(buf).substr(0, 8);
 }
 
+// A history file of foreign records, about `bytes` long: names shaped like
+// the board's own but with an extension no file of the area has, written
+// a block at a time.
+void write_foreign_history(const std::string& path, Rng& rng, uint64_t bytes) {
+  static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) {
+    std::perror(path.c_str());
+    std::exit(2);
+  }
+  std::vector<uint8_t> block;
+  const uint64_t records = bytes / 16;
+  for (uint64_t r = 0; r < records; ++r) {
+    std::string stem = kStems[rng.below(static_cast<uint32_t>(std::size(kStems)))];
+    stem.resize(1 + rng.below(static_cast<uint32_t>(stem.size())));
+    uint64_t v = r;
+    char d[6];
+    for (int i = 5; i >= 0; --i) {
+      d[i] = kDigits[v % 36];
+      v /= 36;
+    }
+    const std::string name = stem + std::string(d, 6).substr(stem.size() > 2 ? 2 : 0) + ".BAK";
+    uint8_t rec[16] = {};
+    rec[0] = static_cast<uint8_t>(name.size());
+    std::memcpy(rec + 1, name.data(), name.size());
+    const uint32_t dls = counter(rng);
+    rec[13] = static_cast<uint8_t>(dls);
+    rec[14] = static_cast<uint8_t>(dls >> 8);
+    rec[15] = static_cast<uint8_t>(dls >> 16);
+    block.insert(block.end(), rec, rec + 16);
+    if (block.size() >= (1u << 20) || r + 1 == records) {
+      if (std::fwrite(block.data(), 1, block.size(), f) != block.size()) {
+        std::perror(path.c_str());
+        std::exit(2);
+      }
+      block.clear();
+    }
+  }
+  if (std::fclose(f) != 0) {
+    std::perror(path.c_str());
+    std::exit(2);
+  }
+}
+
 int usage() {
-  std::cerr << "usage: make_bench_board [--areas N] [--files M] [--per-def K] [--no-history] [--numbered] OUT_DIR\n";
+  std::cerr << "usage: make_bench_board [--areas N] [--files M] [--per-def K] [--no-history] [--numbered]"
+               " [--foreign-history BYTES] OUT_DIR\n";
   return 2;
 }
 
@@ -124,6 +180,7 @@ int main(int argc, char** argv) {
   uint32_t areas = 200, files = 5000, per_def = 100;
   bool history = true;
   bool numbered = false;
+  uint64_t foreign = 0;
   std::string out;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -136,10 +193,14 @@ int main(int argc, char** argv) {
     else if (a == "--per-def") num(&per_def);
     else if (a == "--no-history") history = false;
     else if (a == "--numbered") numbered = true;
+    else if (a == "--foreign-history") {
+      if (i + 1 >= argc) return usage();
+      foreign = std::strtoull(argv[++i], nullptr, 10);
+    }
     else if (!a.empty() && a[0] == '-') return usage();
     else out = a;
   }
-  if (out.empty() || areas == 0 || areas > 1000 || files > 65535 || per_def == 0) return usage();
+  if (out.empty() || areas == 0 || areas > 10000 || files > 1000000 || per_def == 0) return usage();
 
   ConfigSpec cfg;
   cfg.SYSNAME = "The Benchmark BBS";
@@ -152,7 +213,7 @@ int main(int argc, char** argv) {
   uint32_t def_no = 0;
   uint64_t entries = 0;
   for (uint32_t a = 0; a < areas; ++a) {
-    std::string name = area_name(a);
+    std::string name = area_name(a, areas);
     std::string dir = out + "/SL/FILES/" + name;
     // Every other line ends its path with "\", as hand-written lists do.
     def += name + ";" + description(rng) + ";C:\\SL\\FILES\\" + name + (a % 2 ? "\\" : "") + "\r\n";
@@ -197,11 +258,16 @@ int main(int argc, char** argv) {
     write_file(dir + "/" + name + ".DIR", zorvane::testkit::dir_bytes(slots));
     if (history) {
       std::string dls = dir + "/" + name + ".DLS";
-      write_file(dls, zorvane::testkit::dls_bytes(saved));
+      if (foreign > 0) {
+        write_foreign_history(dls, rng, foreign);
+      } else {
+        write_file(dls, zorvane::testkit::dls_bytes(saved));
+      }
       age_file(dls, 7);
     }
   }
   std::cout << "board " << out << ": " << areas << " areas, " << entries << " entries, " << def_no
-            << " definition files" << (history ? ", with history" : "") << "\n";
+            << " definition files" << (history ? foreign > 0 ? ", with foreign history" : ", with history" : "")
+            << "\n";
   return 0;
 }

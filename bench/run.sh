@@ -15,7 +15,12 @@
 #   history mode, per-area files       <= 3.0 x floor
 #   history per-file cost, 65,535 files <= 1.3 x its cost at 1,000 files
 #     (random names, and numbered names differing in their last digits)
-#   peak resident memory of every run  <= 16 MiB
+#   history per-file cost, 1,000,000 files <= 2.0 x its cost at 65,535 files
+#   a 200 MB history file of foreign names beside 65,535 files
+#                                      <= 3.0 x cat of the two files
+#   10,000 areas, -s -d -e=TXT         <= 2.0 x the same run without -e=TXT
+#   peak resident memory of every run  <= 16 MiB, but for the 1,000,000-file
+#     area: <= 4 MiB + 2 bytes per byte of the smaller of its two files
 set -euo pipefail
 
 REPS=11
@@ -51,12 +56,17 @@ MEASURE=$BUILD/bench_measure
 
 echo "generating boards in $WORK ..."
 "$BUILD/make_bench_board" --areas "$AREAS" --files "$FILES" "$WORK/board"
-for n in 0 1000 8000 65535; do
+for n in 0 1000 8000 65535 1000000; do
   "$BUILD/make_bench_board" --areas 1 --files "$n" "$WORK/scale$n" >/dev/null
 done
 # The same size with numbered names (F0000000.ZIP, ...), which differ in
 # their last digits only: the index must not crowd them together.
 "$BUILD/make_bench_board" --areas 1 --files 65535 --numbered "$WORK/scale65535n" >/dev/null
+# A history file from elsewhere: 200 MB of records of names the area does
+# not hold, so that every lookup misses all of them.
+"$BUILD/make_bench_board" --areas 1 --files 65535 --foreign-history 200000000 "$WORK/foreign" >/dev/null
+# Many small areas, each with its own report file under -e=.
+"$BUILD/make_bench_board" --areas 10000 --files 20 "$WORK/many" >/dev/null
 
 FAILED=0
 BROKEN=0
@@ -127,6 +137,11 @@ restore_dls() {
 }
 HIST=$WORK/hist
 cp -a "$WORK/board" "$HIST"
+# restore_many FROM TO: the same for a board of thousands of areas, in a
+# few processes rather than one per file.
+restore_many() {
+  (cd "$1" && find SL/FILES -name '*.DLS' -print0 | xargs -0 cp -p --parents -t "$2")
+}
 
 echo
 echo "machine: $(nproc) cores, $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo)"
@@ -164,7 +179,7 @@ echo "scaling: one area, zorvane -s (history mode), cost per file after the fixe
 # The sizes take turns, so that a drift of the machine's speed during the
 # runs falls on all of them alike; the empty area gives the fixed cost of a
 # run (start, configuration, discovery), which is taken off before dividing.
-SIZES=(0 1000 8000 65535 65535n)
+SIZES=(0 1000 8000 65535 65535n 1000000)
 declare -A SCALE_PER
 for n in "${SIZES[@]}"; do cp -a "$WORK/scale$n" "$WORK/run$n"; done
 for ((r = 0; r < SCALE_REPS; r++)); do
@@ -183,6 +198,20 @@ for n in "${SIZES[@]}"; do
   else
     per=$(awk -v t="$MEDIAN" -v t0="$T0" -v n="${n%n}" 'BEGIN {printf "%.1f", (t - t0) / n * 1e9}')
     SCALE_PER[$n]=$per
+    if [ "$n" = 1000000 ]; then
+      # Past 65,535 entries the index may grow with the smaller of the two
+      # files: 4 MiB and 2 bytes per byte of it.
+      small=$(stat -c %s "$WORK"/scale$n/SL/FILES/*/*.DLS)
+      dir=$(stat -c %s "$WORK"/scale$n/SL/FILES/*/*.DIR)
+      if [ "$dir" -lt "$small" ]; then small=$dir; fi
+      limit=$((4 * 1024 + small * 2 / 1024))
+      rok=0
+      if [ "$PEAK" -le "$limit" ]; then rok=1; fi
+      note_miss "$rok"
+      printf '%-34s %s  %7s ns/file                   rss %s %s (<= %s)\n' "  ${n} files" "$(ms "$MEDIAN")" "$per" \
+        "$(mib "$PEAK")" "$(verdict "$rok")" "$(mib "$limit")"
+      continue
+    fi
     rok=$(rss_ok)
     note_miss "$rok"
     label="  ${n%n} files"
@@ -199,6 +228,53 @@ for size in 65535 65535n; do
   if [ "$size" = 65535n ]; then label="  the same, 65535 numbered"; fi
   printf '%-34s %5sx (<= 1.3) %s\n' "$label" "$ratio" "$(verdict $ok)"
 done
+ratio=$(awk -v a="${SCALE_PER[1000000]}" -v b="${SCALE_PER[65535]}" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 99)}')
+ok=0
+le "$ratio" 2.0 && ok=1
+note_miss "$ok"
+printf '%-34s %5sx (<= 2.0) %s\n' "  per file, 1000000 vs 65535 files" "$ratio" "$(verdict $ok)"
+
+echo
+echo "a history file of 200 MB of foreign names beside 65,535 files, zorvane -s"
+# Its floor is reading the two files once; the run reads the history file
+# once and the .DIR twice (the area's names, then the scan), and replaces
+# the history file with the area's own (which frees the 200 MB).
+cp -a "$WORK/foreign" "$WORK/foreignrun"
+FOREIGN_FILES=("$WORK"/foreignrun/SL/FILES/*/*.DIR "$WORK"/foreignrun/SL/FILES/*/*.DLS)
+for ((r = 0; r < REPS; r++)); do
+  restore_dls "$WORK/foreign" "$WORK/foreignrun"
+  run_once foreign_floor "$WORK/foreignrun" cat "${FOREIGN_FILES[@]}"
+  run_once foreign "$WORK/foreignrun" "$ZORVANE" -s
+done
+figures foreign_floor
+FLOOR=$MEDIAN
+printf '%-34s %s                                   rss %s\n' "  floor: cat of the .DIR and .DLS" "$(ms "$FLOOR")" "$(mib "$PEAK")"
+figures foreign
+report_ratio "  zorvane -s" 3.0
+
+echo
+echo "10,000 areas of 20 files, history mode, zorvane -s -d with and without -e=TXT"
+# The .DLS files are put back and the report files removed before each
+# run (untimed); the two runs take turns.
+cp -a "$WORK/many" "$WORK/manyrun"
+for ((r = 0; r < REPS; r++)); do
+  restore_many "$WORK/many" "$WORK/manyrun"
+  run_once many_d "$WORK/manyrun" "$ZORVANE" -s -d
+  restore_many "$WORK/many" "$WORK/manyrun"
+  find "$WORK/manyrun" -maxdepth 1 -name '*.TXT' -delete
+  run_once many_e "$WORK/manyrun" "$ZORVANE" -s -d -e=TXT
+done
+if [ ! -e "$WORK/manyrun/GAME0000.TXT" ]; then
+  echo "the run with -e=TXT left no report file" >&2
+  BROKEN=1
+fi
+figures many_d
+FLOOR=$MEDIAN
+rok=$(rss_ok)
+note_miss "$rok"
+printf '%-34s %s  (the floor here)                 rss %s %s\n' "  zorvane -s -d" "$(ms "$FLOOR")" "$(mib "$PEAK")" "$(verdict "$rok")"
+figures many_e
+report_ratio "  zorvane -s -d -e=TXT" 2.0
 
 echo
 if [ "$BROKEN" = 1 ]; then echo "a run failed"; exit 2; fi
