@@ -576,6 +576,9 @@ TEST_F(AreaScan, IncompleteLastRecordIsFatalOnlyWhereALookupReachesItEitherWay) 
       if (looked_up) {
         EXPECT_EQ(seeks(o), way) << what;
       }
+      // A run that goes on says that the file is damaged, once it was looked into.
+      const bool warned = o.err.find("the file ends inside a record; the records before it were used") != std::string::npos;
+      EXPECT_EQ(warned, !o.fatal && looked_up) << what << ": " << o.err;
     }
   }
 }

@@ -3,6 +3,7 @@
 #include "base/bytes.h"
 #include "base/run_end.h"
 #include "base/sites.h"
+#include "platform/path_resolver.h"
 
 namespace zorvane {
 namespace {
@@ -23,9 +24,9 @@ bool read_save_record(DosFile& f, uint8_t* rec, DosError* err) {
 // Reads the history file a block at a time from its start, handing each
 // block's whole records to `take`, which returns false once no later
 // record can matter. A failure is kept, not raised: the lookups that reach
-// the record fail.
+// the record fail. Returns the file's size.
 template <typename Take>
-void read_blocks(HistoryLookup& h, Take take) {
+uint64_t read_blocks(HistoryLookup& h, Take take) {
   uint64_t size = 0;
   if (DosError e = h.file.size(&size)) fatal(e, Site::kHistorySize, h.file.failure());
   if (!h.by_names) {
@@ -38,8 +39,7 @@ void read_blocks(HistoryLookup& h, Take take) {
     size_t bytes = 0;
     h.stop = h.file.read_units(SAVE_RECORD_SIZE, &recs, &bytes);
     if (h.stop) h.stop_reason = h.file.failure();
-    if (h.stop || bytes == 0) return;
-    if (!take(recs, bytes / SAVE_RECORD_SIZE)) return;
+    if (h.stop || bytes == 0 || !take(recs, bytes / SAVE_RECORD_SIZE)) return size;
   }
 }
 
@@ -49,11 +49,18 @@ void build_index(HistoryLookup& h) {
   if (h.by_names) {
     // Each name of the area takes the first record of its name; once all
     // have one, the rest of the file is never read, as no lookup would.
-    read_blocks(h, [&](const uint8_t* recs, size_t count) {
+    const uint64_t size = read_blocks(h, [&](const uint8_t* recs, size_t count) {
       index.match_records(recs, count);
       h.indexed += count;
       return !index.all_matched();
     });
+    if (!h.stop && index.all_matched() && size % SAVE_RECORD_SIZE != 0) {
+      // An incomplete last record left unread, as every name met a record
+      // before it: told by the size, so that the damage is reported as when
+      // the records are indexed. No lookup of the area's names reaches it.
+      h.stop = kDosReadPastEnd;
+      h.stop_reason = h.file.dos_name() + " (" + shown_host_path(h.file.host_path()) + "): the file ends inside a record";
+    }
     return;
   }
   read_blocks(h, [&](const uint8_t* recs, size_t count) {
