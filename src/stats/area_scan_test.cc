@@ -116,7 +116,9 @@ Ranked literal_ranking(const std::vector<FileSpec>& files, const std::vector<Sav
 // Host seeks of a scan: the history file is rewound once for its index;
 // indexing the area's names instead takes the .DIR back to its first entry
 // as well.
-int seeks(const Outcome& o) { return static_cast<int>(std::count(o.ops.begin(), o.ops.end(), HostOp::kSeek)); }
+int seeks(const Outcome& o) {
+  return static_cast<int>(std::count_if(o.ops.begin(), o.ops.end(), [](const LoggedOp& op) { return op.op == HostOp::kSeek; }));
+}
 constexpr int kByRecords = 1;
 constexpr int kByNames = 2;
 
