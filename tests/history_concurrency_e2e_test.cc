@@ -338,7 +338,7 @@ TEST(SuccessorLinkRace, APlantedLinkIsNeverWrittenThroughNorPutInPlaceOfTheHisto
   constexpr int kRuns = 100;
   const auto deadline = Clock::now() + std::chrono::seconds(90);
   std::vector<std::string> failures;
-  int runs = 0, completed = 0, refused = 0, link_refused = 0, taken_away = 0;
+  int runs = 0, completed = 0, refused = 0, link_refused = 0, link_removed = 0, taken_away = 0;
   for (; runs < kRuns && Clock::now() < deadline && failures.size() < 20; ++runs) {
     board.reset();
     testkit::Launch how;
@@ -360,7 +360,8 @@ TEST(SuccessorLinkRace, APlantedLinkIsNeverWrittenThroughNorPutInPlaceOfTheHisto
     bool dls_is_link = false;
     for (size_t a = 0; a < board.size(); ++a) {
       struct stat st;
-      if (::lstat(board.dls_path(a).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) dls_is_link = true;
+      // A missing one is judged by the run's end below; anything but a plain file fails here.
+      if (::lstat(board.dls_path(a).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) dls_is_link = true;
     }
     if (dls_is_link) {
       failures.push_back(who + "a history file is no longer a plain file (exit " + std::to_string(r.exit_code) + ")");
@@ -389,6 +390,13 @@ TEST(SuccessorLinkRace, APlantedLinkIsNeverWrittenThroughNorPutInPlaceOfTheHisto
       // refuses it, and the history file stays as it was.
       ++link_refused;
       want = {board.new_dls(0), board.old_dls(1), board.old_dls(2)};
+    } else if (r.exit_code == 5 && r.out.ends_with(testkit::fatal_text(5, 0x0202'0018)) &&
+               has(r.err, "another process put a link in the file's place as it was renamed; removed")) {
+      // The link took the successor's place between the check and the
+      // rename: what the rename put in place is removed again, so AREA2 is
+      // left with no history file (the planter took the run's away), never a link.
+      ++link_removed;
+      want = {board.new_dls(0), "", board.old_dls(2)};
     } else if (r.exit_code == 2 && r.out.ends_with(testkit::fatal_text(2, 0x0202'0018)) &&
                r.err.starts_with(
                    "zorvane: error: renaming a .$$$ file to .DLS: C:\\FILES\\AREA2\\AREA2.$$$ ")) {
@@ -412,8 +420,9 @@ TEST(SuccessorLinkRace, APlantedLinkIsNeverWrittenThroughNorPutInPlaceOfTheHisto
   for (const std::string& f : failures) ADD_FAILURE() << f;
   std::printf(
       "[ link race ] %d runs: %d completed, %d refused the planted entry at the create, %d at the "
-      "rename, %d lost their successor to the planter; %ld links planted\n",
-      runs, completed, refused, link_refused, taken_away, planted.load());
+      "rename, %d removed it after the rename, %d lost their successor to the planter; %ld links "
+      "planted\n",
+      runs, completed, refused, link_refused, link_removed, taken_away, planted.load());
   EXPECT_GT(planted.load(), 0);
 }
 

@@ -452,6 +452,14 @@ DosError dos_rename_over(const std::string& from, const std::string& to, std::st
   bool exists = false;
   if (DosError e = resolve_for_create(to, &to_path, &exists, &failure)) return failed(e, failure.reason);
   if (int e = host().rename(from_path, to_path)) return failed(dos_error(e), host().error_text(e));
+  // Another process may have put a link in the file's place just before the
+  // rename: what now bears the name must be a plain file, or it is removed.
+  HostStat st;
+  if (int e = host().lstat(to_path, &st)) return failed(dos_error(e), host().error_text(e));
+  if (!st.is_regular) {
+    host().unlink(to_path);
+    return failed(kDosAccessDenied, "another process put a link in the file's place as it was renamed; removed");
+  }
   return kDosOk;
 }
 

@@ -215,7 +215,8 @@ DosError lock_file(DosFile& f, unsigned wait_seconds, FileLock* lock, bool* unsu
 void unlock_file(FileLock& lock);
 
 // Replaces `to` with `from` in one step (both DOS names; `from` must exist,
-// as a plain file: a link in its place is refused, never renamed).
+// as a plain file: a link in its place is refused, never renamed; one that
+// takes its place during the rename is removed again, and that is error 5).
 // On failure *why, when given, says what was renamed and why it failed.
 DosError dos_rename_over(const std::string& from, const std::string& to, std::string* why = nullptr);
 // True when a host entry of that DOS name exists (a file or anything else).

@@ -293,10 +293,17 @@ std::vector<OpRole> FaultBoard::classify(const std::vector<LoggedOp>& log) const
     }
   }
 
+  // The check right after a rename that a plain file now bears the new name
+  // (lstat, logged as a stat): a step of that rename, not a lookup.
+  std::vector<bool> check(n, false);
+  for (size_t i = 1; i < n; ++i) {
+    if (log[i].op == HostOp::kStat && log[i - 1].op == HostOp::kRename && log[i].path == log[i - 1].to) check[i] = true;
+  }
+
   // Every other operation but the lookups: by the file it touches.
   for (size_t i = 0; i < n; ++i) {
     const LoggedOp& t = log[i];
-    if (search[i] || is_lookup_kind(t.op)) continue;
+    if (search[i] || check[i] || is_lookup_kind(t.op)) continue;
     switch (t.op) {
       case HostOp::kOpenRead: case HostOp::kOpenWrite: roles[i] = at(i, Step::kOpen); break;
       case HostOp::kRead: roles[i] = at(i, t.got == 0 ? Step::kReadAtEnd : Step::kRead); break;
@@ -329,6 +336,9 @@ std::vector<OpRole> FaultBoard::classify(const std::vector<LoggedOp>& log) const
       case HostOp::kStat: case HostOp::kListDir: break;
     }
   }
+  for (size_t i = 1; i < n; ++i) {
+    if (check[i]) roles[i] = roles[i - 1];  // the rename's own file, as a rename
+  }
   // The printer's last write is the form feed of the closing steps.
   for (size_t i = n; i-- > 0;) {
     if (roles[i].role == Role::kPrinter && log[i].op == HostOp::kWrite) {
@@ -345,12 +355,12 @@ std::vector<OpRole> FaultBoard::classify(const std::vector<LoggedOp>& log) const
   // starts each name with a stat of the whole), looked up for an open when
   // an open follows, or, before a rename, for the check whether it exists.
   for (size_t i = 0; i < n;) {
-    if (search[i] || !is_lookup_kind(log[i].op)) {
+    if (search[i] || check[i] || !is_lookup_kind(log[i].op)) {
       ++i;
       continue;
     }
     size_t end = i;
-    while (end < n && !search[end] && is_lookup_kind(log[end].op)) ++end;
+    while (end < n && !search[end] && !check[end] && is_lookup_kind(log[end].op)) ++end;
     OpRole served;
     if (end < n) {
       HostOp op = log[end].op;
