@@ -10,9 +10,9 @@
 
 namespace zorvane {
 
-DosFile::~DosFile() { drop(); }
+DosFile::~DosFile() { discard(); }
 
-void DosFile::drop() {
+void DosFile::discard() {
   if (fd_ >= 0) host().close(fd_);
   fd_ = -1;
   if (!final_path_.empty()) {
@@ -21,8 +21,6 @@ void DosFile::drop() {
     final_path_.clear();
   }
 }
-
-void DosFile::discard() { drop(); }
 
 DosFile::DosFile(DosFile&& other) noexcept
     : fd_(other.fd_),
@@ -45,7 +43,7 @@ DosFile::DosFile(DosFile&& other) noexcept
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
-    drop();
+    discard();
     fd_ = other.fd_;
     dos_name_ = std::move(other.dos_name_);
     host_path_ = std::move(other.host_path_);
@@ -67,7 +65,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 }
 
 void DosFile::attach(int fd, const std::string& path, bool buffered) {
-  drop();
+  discard();
   fd_ = fd;
   host_path_ = path;
   buffered_writes_ = buffered;

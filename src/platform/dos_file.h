@@ -156,8 +156,6 @@ class DosFile {
   DosError close();
 
  private:
-  // Closes unchecked, removing an unpublished temporary file.
-  void drop();
   // Makes this the open file `fd` at `path`, its buffer state reset.
   void attach(int fd, const std::string& path, bool buffered);
   friend DosError lock_file(DosFile& f, unsigned wait_seconds, FileLock* lock, bool* unsupported);
