@@ -27,7 +27,7 @@ void warn(const std::string& text) { write_diagnostic(RUN.PROG_NAME, Severity::k
 
 void open_report_file() {
   std::string why;
-  if (RUN.OUT_FILE.create_whole(RUN.OUT_FILE_NAME)) {
+  if (RUN.OUT_FILE.create_whole(RUN.OUT_FILE_NAME, &RUN.DIR_LISTINGS)) {
     why = "cannot create the report file " + RUN.OUT_FILE.failure();
   } else if (RUN.BOARD_FILES.count(RUN.OUT_FILE.target_identity()) > 0) {
     why = "the report file " + RUN.OUT_FILE_NAME + " (" + shown_host_path(RUN.OUT_FILE.published_path()) +

@@ -18,8 +18,10 @@ void DosFile::discard() {
   if (!final_path_.empty()) {
     host().unlink(host_path_);  // the temporary file, never published
     forget_temporary(host_path_);
+    if (listings_ != nullptr) listings_->removed(host_path_);
     final_path_.clear();
   }
+  listings_ = nullptr;
 }
 
 DosFile::DosFile(DosFile&& other) noexcept
@@ -32,6 +34,7 @@ DosFile::DosFile(DosFile&& other) noexcept
       replacing_(other.replacing_),
       final_mode_(other.final_mode_),
       target_identity_(other.target_identity_),
+      listings_(other.listings_),
       opened_size_(other.opened_size_),
       buffered_writes_(other.buffered_writes_),
       buffer_(std::move(other.buffer_)),
@@ -53,6 +56,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     replacing_ = other.replacing_;
     final_mode_ = other.final_mode_;
     target_identity_ = other.target_identity_;
+    listings_ = other.listings_;
     other.final_path_.clear();
     opened_size_ = other.opened_size_;
     buffered_writes_ = other.buffered_writes_;
@@ -150,9 +154,10 @@ DosError DosFile::create_at(const std::string& path, bool buffered, WriteMode mo
   return kDosOk;
 }
 
-DosError DosFile::resolve_to_create(const std::string& dos_name, std::string* path, bool* exists) {
+DosError DosFile::resolve_to_create(const std::string& dos_name, std::string* path, bool* exists,
+                                    DirListings* listings) {
   ResolveFailure why;
-  if (DosError e = resolve_for_create(dos_name, path, exists, &why)) return fail_resolve(e, dos_name, why);
+  if (DosError e = resolve_for_create(dos_name, path, exists, &why, listings)) return fail_resolve(e, dos_name, why);
   dos_name_ = dos_name;
   return kDosOk;
 }
@@ -164,26 +169,29 @@ DosError DosFile::create(const std::string& dos_name, bool buffered) {
   return create_at(path, buffered);
 }
 
-DosError DosFile::create_new(const std::string& dos_name, bool buffered) {
+DosError DosFile::create_new(const std::string& dos_name, bool buffered, DirListings* listings) {
   std::string path;
   bool exists = false;
-  if (DosError e = resolve_to_create(dos_name, &path, &exists)) return e;
+  if (DosError e = resolve_to_create(dos_name, &path, &exists, listings)) return e;
   if (exists) {
     host_path_ = path;
     // Gone already (another process removed it first) is as good as removed.
     if (int e = host().unlink(path); e != 0 && e != ENOENT) return fail_errno(e);
+    if (listings != nullptr) listings->removed(path);
     // Looked up again, as when nothing was there; whatever appears in the
     // meantime (a link planted by someone else) makes the create fail.
-    if (DosError e = resolve_to_create(dos_name, &path, &exists)) return e;
+    if (DosError e = resolve_to_create(dos_name, &path, &exists, listings)) return e;
   }
   // Exclusive: the file is new, and no link is followed to another one.
-  return create_at(path, buffered, WriteMode::kCreateNew);
+  DosError e = create_at(path, buffered, WriteMode::kCreateNew);
+  if (!e && listings != nullptr) listings->added(path);
+  return e;
 }
 
-DosError DosFile::create_whole(const std::string& dos_name) {
+DosError DosFile::create_whole(const std::string& dos_name, DirListings* listings) {
   std::string path;
   bool exists = false;
-  if (DosError e = resolve_to_create(dos_name, &path, &exists)) return e;
+  if (DosError e = resolve_to_create(dos_name, &path, &exists, listings)) return e;
   target_identity_ = {0, 0};
   HostStat st;
   std::string target = path;
@@ -217,6 +225,7 @@ DosError DosFile::create_whole(const std::string& dos_name) {
   if (e == EEXIST) {
     // Left by a run of the same number, or planted: removed, and tried once more.
     host().unlink(temp);
+    if (listings != nullptr) listings->removed(temp);
     e = host().open_write(temp, WriteMode::kCreateNew, &fd);
   }
   if (e == EACCES || e == EPERM || e == EROFS) {
@@ -230,6 +239,8 @@ DosError DosFile::create_whole(const std::string& dos_name) {
   }
   attach(fd, temp, false);
   note_temporary(temp);
+  if (listings != nullptr) listings->added(temp);
+  listings_ = listings;
   final_path_ = target;
   replacing_ = replacing;
   final_mode_ = st.mode;
@@ -408,6 +419,11 @@ DosError DosFile::close() {
   }
   if (e) host().unlink(host_path_);
   forget_temporary(host_path_);
+  if (listings_ != nullptr) {
+    listings_->removed(host_path_);
+    if (!e) listings_->added(final_path_);
+  }
+  listings_ = nullptr;
   host_path_ = final_path_;
   final_path_.clear();
   return e;
@@ -436,7 +452,7 @@ void unlock_file(FileLock& lock) {
   lock.handle = -1;
 }
 
-DosError dos_rename_over(const std::string& from, const std::string& to, std::string* why) {
+DosError dos_rename_over(const std::string& from, const std::string& to, std::string* why, DirListings* listings) {
   std::string from_path, to_path;
   ResolveFailure failure;
   auto failed = [&](DosError e, const std::string& reason) {
@@ -446,24 +462,29 @@ DosError dos_rename_over(const std::string& from, const std::string& to, std::st
     }
     return e;
   };
-  if (DosError e = resolve_own_file(from, &from_path, &failure)) return failed(e, failure.reason);
+  if (DosError e = resolve_own_file(from, &from_path, &failure, listings)) return failed(e, failure.reason);
   bool exists = false;
-  if (DosError e = resolve_for_create(to, &to_path, &exists, &failure)) return failed(e, failure.reason);
+  if (DosError e = resolve_for_create(to, &to_path, &exists, &failure, listings)) return failed(e, failure.reason);
   if (int e = host().rename(from_path, to_path)) return failed(dos_error(e), host().error_text(e));
+  if (listings != nullptr) {
+    listings->removed(from_path);
+    listings->added(to_path);
+  }
   // Another process may have put a link in the file's place just before the
   // rename: what now bears the name must be a plain file, or it is removed.
   HostStat st;
   if (int e = host().lstat(to_path, &st)) return failed(dos_error(e), host().error_text(e));
   if (!st.is_regular) {
     host().unlink(to_path);
+    if (listings != nullptr) listings->removed(to_path);
     return failed(kDosAccessDenied, "another process put a link in the file's place as it was renamed; removed");
   }
   return kDosOk;
 }
 
-bool dos_exists(const std::string& dos_name) {
+bool dos_exists(const std::string& dos_name, DirListings* listings) {
   std::string path;
-  return !resolve_existing(dos_name, &path);
+  return !resolve_existing(dos_name, &path, nullptr, listings);
 }
 
 }  // namespace zorvane

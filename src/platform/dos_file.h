@@ -21,6 +21,7 @@ namespace zorvane {
 
 struct ResolveFailure;
 struct FileLock;
+class DirListings;
 
 class DosFile {
  public:
@@ -58,7 +59,9 @@ class DosFile {
   // Creates a new file in place of any entry of that name, which is removed
   // first, so that a stale entry (even a link to another file) is never
   // written through. For files of the system's own, such as a successor.
-  DosError create_new(const std::string& dos_name, bool buffered = false);
+  // With `listings`, a name in another case is looked for in the run's
+  // listings, which are told of the entries made and removed (here too).
+  DosError create_new(const std::string& dos_name, bool buffered = false, DirListings* listings = nullptr);
   // A report file written whole: under a temporary name in the same
   // directory, created exclusively, and put in place of `dos_name` by
   // close(), so that a reader sees the old file or the new one, never a
@@ -66,7 +69,7 @@ class DosFile {
   // stays); a FIFO, device or other special file is written in place, and
   // so is a regular file whose directory takes no new file. The new file
   // keeps the permission bits of the one it replaces.
-  DosError create_whole(const std::string& dos_name);
+  DosError create_whole(const std::string& dos_name, DirListings* listings = nullptr);
   // The host file (device, inode) a create_whole() name stood for ({0, 0}: none).
   std::pair<uint64_t, uint64_t> target_identity() const { return target_identity_; }
   // Where the file's bytes end up: the name a create_whole() file replaces
@@ -174,7 +177,8 @@ class DosFile {
   DosError write_through(const void* buf, size_t n);
   DosError write_space_flush(size_t n, uint8_t** p);
   // Resolves a name for creating; a failure is noted as this file's.
-  DosError resolve_to_create(const std::string& dos_name, std::string* path, bool* exists);
+  DosError resolve_to_create(const std::string& dos_name, std::string* path, bool* exists,
+                             DirListings* listings = nullptr);
   // Creates or empties the file at a resolved host path (`mode` kTruncate),
   // or creates it where nothing is (kCreateNew).
   DosError create_at(const std::string& path, bool buffered, WriteMode mode = WriteMode::kTruncate);
@@ -190,6 +194,9 @@ class DosFile {
   bool replacing_ = false;
   unsigned final_mode_ = 0;
   std::pair<uint64_t, uint64_t> target_identity_{0, 0};
+  // The run's listings a create_whole() file tells of its temporary's
+  // removal and of the file put in place (nullptr: none).
+  DirListings* listings_ = nullptr;
   uint64_t opened_size_ = 0;  // see opened_size()
   bool buffered_writes_ = false;
   std::unique_ptr<uint8_t[]> buffer_;  // read-ahead, or pending writes (one block, left uninitialised)
@@ -216,9 +223,12 @@ void unlock_file(FileLock& lock);
 // as a plain file: a link in its place is refused, never renamed; one that
 // takes its place during the rename is removed again, and that is error 5).
 // On failure *why, when given, says what was renamed and why it failed.
-DosError dos_rename_over(const std::string& from, const std::string& to, std::string* why = nullptr);
-// True when a host entry of that DOS name exists (a file or anything else).
-bool dos_exists(const std::string& dos_name);
+// With `listings`, as for DosFile::create_new.
+DosError dos_rename_over(const std::string& from, const std::string& to, std::string* why = nullptr,
+                         DirListings* listings = nullptr);
+// True when a host entry of that DOS name exists (a file or anything else);
+// with `listings`, a name in another case is looked for in them.
+bool dos_exists(const std::string& dos_name, DirListings* listings = nullptr);
 
 }  // namespace zorvane
 

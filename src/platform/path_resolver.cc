@@ -104,8 +104,10 @@ int lookup_other_case(const std::string& dir, const std::string& part, std::stri
   return any ? 0 : ENOENT;
 }
 
-// Finds the host entry for `part` in `dir`. Returns 0 and sets *found, or a host errno.
-int lookup(const std::string& dir, const std::string& part, std::string* found, bool* no_dir) {
+// Finds the host entry for `part` in `dir`. Returns 0 and sets *found, or a
+// host errno. The search in another case goes to `listings` when given.
+int lookup(const std::string& dir, const std::string& part, std::string* found, bool* no_dir,
+           DirListings* listings = nullptr) {
   *no_dir = false;
   if (part == "." || part == "..") {
     *found = part;
@@ -118,6 +120,7 @@ int lookup(const std::string& dir, const std::string& part, std::string* found, 
     return 0;
   }
   if (e != ENOENT) return e;
+  if (listings != nullptr) return listings->find_other_case(dir, part, found, no_dir);
   return lookup_other_case(dir, part, found, no_dir);
 }
 
@@ -141,7 +144,8 @@ std::string lookup_reason(const Split& s, size_t k, const std::string& dir, int 
 }
 
 // Resolves all components but the last; the last is left in *last.
-DosError resolve_dirs(const Split& s, std::string* dir, std::string* last, ResolveFailure* why) {
+DosError resolve_dirs(const Split& s, std::string* dir, std::string* last, ResolveFailure* why,
+                      DirListings* listings = nullptr) {
   std::string cur = s.root;
   if (s.parts.empty()) {
     *dir = cur;
@@ -151,7 +155,7 @@ DosError resolve_dirs(const Split& s, std::string* dir, std::string* last, Resol
   for (size_t k = 0; k + 1 < s.parts.size(); ++k) {
     std::string found;
     bool no_dir = false;
-    int e = lookup(cur, s.parts[k], &found, &no_dir);
+    int e = lookup(cur, s.parts[k], &found, &no_dir, listings);
     if (e != 0) {
       std::string reason = lookup_reason(s, k, cur, e, no_dir, false);
       return failed(why, e == ENOENT ? kDosPathNotFound : dos_error(e), host_join(cur, s.parts[k]), reason);
@@ -164,6 +168,98 @@ DosError resolve_dirs(const Split& s, std::string* dir, std::string* last, Resol
 }
 
 }  // namespace
+
+std::string DirListings::key(const std::string& dir) {
+  std::string whole = dir;
+  if (whole.empty() || whole[0] != '/') {
+    const std::string cwd = host().current_dir();
+    if (!cwd.empty()) whole = host_join(cwd, whole);
+  }
+  std::string out = !whole.empty() && whole[0] == '/' ? "/" : "";
+  size_t at = 0;
+  while (at <= whole.size()) {
+    size_t end = whole.find('/', at);
+    if (end == std::string::npos) end = whole.size();
+    const std::string part = whole.substr(at, end - at);
+    if (!part.empty() && part != ".") {
+      if (!out.empty() && out.back() != '/') out += '/';
+      out += part;
+    }
+    at = end + 1;
+  }
+  return out;
+}
+
+bool DirListings::CaseFolded::operator()(const std::string& a, const std::string& b) const {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char x = ascii_upper(a[i]), y = ascii_upper(b[i]);
+    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+DirListings::Listing* DirListings::known(const std::string& dir, int* e, std::pair<uint64_t, uint64_t>* id) {
+  const std::string k = key(dir);
+  if (auto it = by_path_.find(k); it != by_path_.end()) return it->second;
+  // Another spelling of a directory listed already (a link, "..") shares its listing.
+  HostStat st;
+  *e = host().stat(dir.empty() ? "." : dir, &st);
+  if (*e != 0) return nullptr;
+  *id = {st.device, st.inode};
+  auto it = listings_.find(*id);
+  if (it == listings_.end()) return nullptr;
+  by_path_.emplace(k, &it->second);
+  return &it->second;
+}
+
+int DirListings::find_other_case(const std::string& dir, const std::string& part, std::string* found, bool* no_dir) {
+  *no_dir = false;
+  int e = 0;
+  std::pair<uint64_t, uint64_t> id;
+  Listing* l = known(dir, &e, &id);
+  if (l == nullptr) {
+    if (e == 0) {
+      std::vector<std::string> names;
+      e = host().list_dir(dir, &names);
+      if (e == 0) {
+        l = &listings_[id];
+        l->insert(std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
+        by_path_.emplace(key(dir), l);
+      }
+    }
+    if (e != 0) {
+      *no_dir = e == ENOENT;
+      return e;
+    }
+  }
+  std::string folded = part;
+  for (char& c : folded) c = ascii_upper(c);
+  auto at = l->lower_bound(folded);
+  if (at == l->end() || !equal_ignoring_case(*at, part)) return ENOENT;
+  *found = *at;
+  return 0;
+}
+
+DirListings::Listing* DirListings::listing_of(const std::string& path, std::string* name) {
+  const size_t cut = path.find_last_of('/');
+  const std::string dir = cut == std::string::npos ? std::string() : cut == 0 ? std::string("/") : path.substr(0, cut);
+  *name = cut == std::string::npos ? path : path.substr(cut + 1);
+  int e = 0;
+  std::pair<uint64_t, uint64_t> id;
+  return known(dir, &e, &id);
+}
+
+void DirListings::added(const std::string& path) {
+  std::string name;
+  if (Listing* l = listing_of(path, &name)) l->insert(name);
+}
+
+void DirListings::removed(const std::string& path) {
+  std::string name;
+  if (Listing* l = listing_of(path, &name)) l->erase(name);
+}
 
 const DriveTable* use_drive_table(const DriveTable* drives) {
   const DriveTable* previous = drive_table;
@@ -198,7 +294,7 @@ std::string host_join(const std::string& dir, const std::string& name) {
 namespace {
 
 DosError resolve_existing_as(const std::string& dos_name, std::string* host_path, ResolveFailure* why,
-                             bool own_file) {
+                             bool own_file, DirListings* listings) {
   Split s;
   if (DosError e = split(dos_name, &s, why)) return e;
   if (!s.parts.empty()) {
@@ -216,14 +312,14 @@ DosError resolve_existing_as(const std::string& dos_name, std::string* host_path
     if (e != ENOENT && e != ENOTDIR) return failed(why, dos_error(e), full, host().error_text(e));
   }
   std::string dir, last;
-  if (DosError e = resolve_dirs(s, &dir, &last, why)) return e;
+  if (DosError e = resolve_dirs(s, &dir, &last, why, listings)) return e;
   if (last.empty()) {
     *host_path = dir.empty() ? "." : dir;
     return kDosOk;
   }
   std::string found;
   bool no_dir = false;
-  int e = lookup(dir, last, &found, &no_dir);
+  int e = lookup(dir, last, &found, &no_dir, listings);
   if (e != 0) {
     std::string reason = lookup_reason(s, s.parts.size() - 1, dir, e, no_dir, true);
     DosError d = e == ENOENT ? kDosFileNotFound : e == ENOTDIR ? kDosPathNotFound : dos_error(e);
@@ -235,15 +331,18 @@ DosError resolve_existing_as(const std::string& dos_name, std::string* host_path
 
 }  // namespace
 
-DosError resolve_existing(const std::string& dos_name, std::string* host_path, ResolveFailure* why) {
-  return resolve_existing_as(dos_name, host_path, why, false);
+DosError resolve_existing(const std::string& dos_name, std::string* host_path, ResolveFailure* why,
+                          DirListings* listings) {
+  return resolve_existing_as(dos_name, host_path, why, false, listings);
 }
 
-DosError resolve_own_file(const std::string& dos_name, std::string* host_path, ResolveFailure* why) {
-  return resolve_existing_as(dos_name, host_path, why, true);
+DosError resolve_own_file(const std::string& dos_name, std::string* host_path, ResolveFailure* why,
+                          DirListings* listings) {
+  return resolve_existing_as(dos_name, host_path, why, true, listings);
 }
 
-DosError resolve_for_create(const std::string& dos_name, std::string* host_path, bool* exists, ResolveFailure* why) {
+DosError resolve_for_create(const std::string& dos_name, std::string* host_path, bool* exists, ResolveFailure* why,
+                            DirListings* listings) {
   *exists = false;
   Split s;
   if (DosError e = split(dos_name, &s, why)) return e;
@@ -282,11 +381,18 @@ DosError resolve_for_create(const std::string& dos_name, std::string* host_path,
     }
   }
   if (!dir_exact) {
-    if (DosError e = resolve_dirs(s, &dir, &last, why)) return e;
+    if (DosError e = resolve_dirs(s, &dir, &last, why, listings)) return e;
   }
   std::string found;
   bool no_dir = false;
-  int e = dir_exact ? lookup_other_case(dir, last, &found, &no_dir) : lookup(dir, last, &found, &no_dir);
+  int e = 0;
+  if (!dir_exact) {
+    e = lookup(dir, last, &found, &no_dir, listings);
+  } else if (listings != nullptr) {
+    e = listings->find_other_case(dir, last, &found, &no_dir);
+  } else {
+    e = lookup_other_case(dir, last, &found, &no_dir);
+  }
   if (e == 0) {
     *exists = true;
     *host_path = host_join(dir, found);

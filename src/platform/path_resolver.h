@@ -10,7 +10,12 @@
 #define ZORVANE_PLATFORM_PATH_RESOLVER_H_
 
 #include <array>
+#include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "base/dos_error.h"
 
@@ -35,17 +40,60 @@ struct ResolveFailure {
   std::string reason;
 };
 
+// The listings of the directories a run creates files in, for the lookups
+// of the names of those files in another case: each directory is listed
+// once, and its listing is kept up to date with the entries the run itself
+// creates, renames and removes there, so that the answers are those a fresh
+// listing would give while creating thousands of report files costs one
+// listing. A directory is known by its device and inode, whatever path
+// names it.
+class DirListings {
+ public:
+  // The entry of host directory `dir` equal to `part` ignoring case, the
+  // first in byte order: 0 and *found, ENOENT when there is none, or the
+  // host error of listing it (*no_dir: the directory itself is missing).
+  int find_other_case(const std::string& dir, const std::string& part, std::string* found, bool* no_dir);
+  // The run made an entry at host path `path`, or removed the one there.
+  void added(const std::string& path);
+  void removed(const std::string& path);
+
+ private:
+  // Orders names as DOS compares them (ASCII letters upper-cased), then
+  // byte by byte: the entries equal to a name ignoring case stand together,
+  // the first in byte order first, and the name upper-cased before them all.
+  struct CaseFolded {
+    bool operator()(const std::string& a, const std::string& b) const;
+  };
+  using Listing = std::set<std::string, CaseFolded>;
+  // A directory's host path made whole, with "." and empty components dropped.
+  static std::string key(const std::string& dir);
+  // The listing taken of host directory `dir`, under this spelling or
+  // another one of the same directory (nullptr: none; *e: why the directory
+  // could not be looked at; *id: the directory's when it was looked at).
+  Listing* known(const std::string& dir, int* e, std::pair<uint64_t, uint64_t>* id);
+  // The listing of the directory holding `path`, if it was taken; the
+  // entry's name in *name.
+  Listing* listing_of(const std::string& path, std::string* name);
+
+  std::map<std::pair<uint64_t, uint64_t>, Listing> listings_;  // by the directory's (device, inode)
+  std::unordered_map<std::string, Listing*> by_path_;          // each spelling met, to its listing
+};
+
 // For opening: every component must exist. Returns kDosOk, or DOS error 2
-// (file not found) or 3 (path not found, unmapped drive).
-DosError resolve_existing(const std::string& dos_name, std::string* host_path, ResolveFailure* why = nullptr);
+// (file not found) or 3 (path not found, unmapped drive). With `listings`,
+// names are looked for in another case in the run's listings.
+DosError resolve_existing(const std::string& dos_name, std::string* host_path, ResolveFailure* why = nullptr,
+                          DirListings* listings = nullptr);
 // The same for a file of the run's own that must still be a plain file:
 // a symbolic link in its place (planted by another process) is refused (5).
-DosError resolve_own_file(const std::string& dos_name, std::string* host_path, ResolveFailure* why = nullptr);
+DosError resolve_own_file(const std::string& dos_name, std::string* host_path, ResolveFailure* why = nullptr,
+                          DirListings* listings = nullptr);
 // For creating or renaming onto: the directories must exist; the final
 // component reuses an existing entry equal to it ignoring case, else keeps
 // the name exactly as given. *exists tells whether such an entry was found.
+// With `listings`, as for resolve_existing.
 DosError resolve_for_create(const std::string& dos_name, std::string* host_path, bool* exists,
-                            ResolveFailure* why = nullptr);
+                            ResolveFailure* why = nullptr, DirListings* listings = nullptr);
 // A directory (for directory searches); the empty name is the current directory.
 DosError resolve_directory(const std::string& dos_dir, std::string* host_path, ResolveFailure* why = nullptr);
 

@@ -1,6 +1,11 @@
 #include "platform/path_resolver.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/dos_file.h"
 
 #include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
@@ -107,6 +112,73 @@ TEST_F(Resolver, ExactDirectoriesGiveTheSameAnswers) {
       EXPECT_EQ(resolve_existing(c.dos, &got), DosError{2}) << c.dos;
     }
   }
+}
+
+// Files made through the run's listings: each directory is listed once
+// (here SL and FILES, which the DOS names spell in another case, and the
+// drive's root), whatever is created, renamed or removed there, and every
+// answer is the one a fresh listing would give at that moment (an exact
+// entry first, else the first in byte order equal ignoring case, the run's
+// own files among them).
+TEST_F(Resolver, CreationsThroughTheRunsListingsListEachDirectoryOnce) {
+  ScopedHost scope(&fh);
+  const std::string files = dir.at("bbs/sl/files/");
+  testkit::write_file(dir.at("bbs/sl/other/Kept.Txt"), "x");
+  ASSERT_EQ(::symlink(files.c_str(), dir.at("bbs/alias").c_str()), 0);
+  DirListings listings;
+  auto listed = [&] {
+    return std::count_if(fh.log().begin(), fh.log().end(), [](const auto& op) { return op.op == HostOp::kListDir; });
+  };
+  struct Step {
+    const char* what;
+    std::string dos;
+    bool exists;
+    std::string host;
+  };
+  auto check = [&](const Step& c) {
+    std::string got;
+    bool exists = !c.exists;
+    ASSERT_EQ(resolve_for_create(c.dos, &got, &exists, nullptr, &listings), kDosOk) << c.what;
+    EXPECT_EQ(exists, c.exists) << c.what;
+    EXPECT_EQ(got, c.host) << c.what;
+  };
+  check({"another case", "C:\\SL\\FILES\\MIXED.DLS", true, files + "Mixed.Dls"});
+  check({"first in byte order", "C:\\SL\\FILES\\Exact.Dir", true, files + "EXACT.DIR"});
+  check({"exact entry", "C:\\SL\\FILES\\b.txt", true, files + "b.txt"});
+  check({"new name", "C:\\SL\\FILES\\NEW.$$$", false, files + "NEW.$$$"});
+  EXPECT_EQ(listed(), 3);
+
+  // A file the run writes whole is found in another case by the next
+  // lookup; its temporary is not.
+  DosFile made;
+  ASSERT_EQ(made.create_whole("C:\\SL\\FILES\\Report.TXT", &listings), kDosOk);
+  const std::string temp = made.host_path();
+  ASSERT_EQ(made.close(), kDosOk);
+  check({"written whole", "C:\\SL\\FILES\\REPORT.txt", true, files + "Report.TXT"});
+  check({"its temporary", temp.substr(0, temp.size() - 3) + "X", false, temp.substr(0, temp.size() - 3) + "X"});
+  // Renamed: found by its new name only.
+  ASSERT_EQ(dos_rename_over("C:\\SL\\FILES\\REPORT.TXT", "C:\\SL\\FILES\\Moved.Txt", nullptr, &listings), kDosOk);
+  check({"renamed away", "C:\\SL\\FILES\\report.txt", false, files + "report.txt"});
+  check({"renamed to", "C:\\SL\\FILES\\MOVED.TXT", true, files + "Moved.Txt"});
+  // Replaced by create_new: the old entry is removed and the name kept as given.
+  DosFile fresh;
+  ASSERT_EQ(fresh.create_new("C:\\SL\\FILES\\moved.TXT", true, &listings), kDosOk);
+  ASSERT_EQ(fresh.close(), kDosOk);
+  EXPECT_FALSE(testkit::file_exists(files + "Moved.Txt"));
+  check({"replaced", "C:\\SL\\FILES\\MOVED.txt", true, files + "moved.TXT"});
+  // Whether an entry is there, as the history's replacement asks it.
+  EXPECT_TRUE(dos_exists("C:\\SL\\FILES\\Moved.TXT", &listings));
+  EXPECT_FALSE(dos_exists("C:\\SL\\FILES\\Report.TXT", &listings));
+  // The same directory spelled with "." and a final "/", or through a
+  // link, is the same listing, and sees what the run made there.
+  check({"spelled otherwise", files + "./MIXED.dls", true, files + "./Mixed.Dls"});
+  check({"through a link", "C:\\ALIAS\\Moved.txt", true, dir.at("bbs/alias/moved.TXT")});
+  EXPECT_EQ(listed(), 3);
+
+  // Another directory has a listing of its own.
+  check({"other directory", "C:\\SL\\OTHER\\KEPT.TXT", true, dir.at("bbs/sl/other/Kept.Txt")});
+  check({"other directory again", "C:\\SL\\OTHER\\kept.txt", true, dir.at("bbs/sl/other/Kept.Txt")});
+  EXPECT_EQ(listed(), 4);
 }
 
 TEST_F(Resolver, RelativeNamesStartInTheCurrentDirectory) {

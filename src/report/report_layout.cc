@@ -85,7 +85,7 @@ void OUTPUT_REPORT(ReportState& R, const REPORT_TYPE& REPORT, const std::string&
   }
   if (own_file) {
     std::string file_name = text(NAME + "." + R.IND_EXT);
-    if (DosError e = R.OUT_FILE.create_whole(file_name)) fatal(e, Site::kReportCreate, R.OUT_FILE.failure());
+    if (DosError e = R.OUT_FILE.create_whole(file_name, &R.DIR_LISTINGS)) fatal(e, Site::kReportCreate, R.OUT_FILE.failure());
     if (R.BOARD_FILES.count(R.OUT_FILE.target_identity()) > 0) {
       write_diagnostic(R.PROG_NAME, Severity::kWarning,
                        "area " + NAME + ": no report file written: " + file_name + " (" +

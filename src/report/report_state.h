@@ -13,6 +13,7 @@
 
 #include "base/config_record.h"
 #include "platform/dos_file.h"
+#include "platform/path_resolver.h"
 #include "platform/printer.h"
 
 namespace zorvane {
@@ -39,6 +40,9 @@ struct ReportState {
   // The host files (device, inode) of the board read so far: CONFIG.BBS,
   // FILE*.DEF, .DIR and .DLS files. None of them is ever a report file.
   std::set<std::pair<uint64_t, uint64_t>> BOARD_FILES;
+  // The listings of the directories report files and successors are made
+  // in, each taken once a run, for the lookups of those names in another case.
+  DirListings DIR_LISTINGS;
 };
 
 }  // namespace zorvane

@@ -87,7 +87,7 @@ void set_up_history(ScanState& S, const std::string& AREA, AreaHistory& h) {
     if (DosError e = h.last.file.date(&d)) fatal(e, Site::kHistoryDate, h.last.file.failure());
     h.LAST_TIME = mm_dd_yy(d.month, d.day, d.year);
   }
-  if (DosError e = h.successor.create_new(h.successor_name, true)) fatal(e, Site::kSuccessorCreate, h.successor.failure());
+  if (DosError e = h.successor.create_new(h.successor_name, true, &S.DIR_LISTINGS)) fatal(e, Site::kSuccessorCreate, h.successor.failure());
   note_temporary(h.successor.host_path());
 }
 
@@ -147,14 +147,14 @@ void replace_history(ScanState& S, AreaHistory& h) {
       warn(S, "area " + S.AREA_NAME + ": history file " + h.last.stop_reason +
                   "; the records before it were used");
     }
-  } else if (dos_exists(h.history_name)) {
+  } else if (dos_exists(h.history_name, &S.DIR_LISTINGS)) {
     // A history file that could not be opened is kept, never replaced.
     fatal(kDosAccessDenied, Site::kHistoryReplace,
           (h.unreadable.empty() ? h.history_name : h.unreadable) + "; it is kept, not replaced");
   }
   std::string why;
   const std::string successor_path = h.successor.host_path();
-  if (DosError e = dos_rename_over(h.successor_name, h.history_name, &why)) fatal(e, Site::kHistoryReplace, why);
+  if (DosError e = dos_rename_over(h.successor_name, h.history_name, &why, &S.DIR_LISTINGS)) fatal(e, Site::kHistoryReplace, why);
   forget_temporary(successor_path);
 }
 
