@@ -56,8 +56,15 @@ MEASURE=$BUILD/bench_measure
 
 echo "generating boards in $WORK ..."
 "$BUILD/make_bench_board" --areas "$AREAS" --files "$FILES" "$WORK/board"
+# Small areas come many to a board (about 64,000 files in all), so that
+# their work stands well above the noise of starting a process; each such
+# board's fixed cost is measured on as many empty areas.
+areas_of() { case "$1" in 1000) echo 64 ;; 8000) echo 8 ;; *) echo 1 ;; esac; }
 for n in 0 1000 8000 65535 1000000; do
-  "$BUILD/make_bench_board" --areas 1 --files "$n" "$WORK/scale$n" >/dev/null
+  "$BUILD/make_bench_board" --areas "$(areas_of "$n")" --files "$n" "$WORK/scale$n" >/dev/null
+done
+for a in 64 8; do
+  "$BUILD/make_bench_board" --areas "$a" --files 0 "$WORK/scale0x$a" >/dev/null
 done
 # The same size with numbered names (F0000000.ZIP, ...), which differ in
 # their last digits only: the index must not crowd them together.
@@ -175,12 +182,14 @@ if [ ! -e "$HIST/GAMES000.TXT" ] || ls "$HIST"/SL/FILES/*/*.'$$$' >/dev/null 2>&
 fi
 
 echo
-echo "scaling: one area, zorvane -s (history mode), cost per file after the fixed cost of a run"
+echo "scaling: areas of N files, zorvane -s (history mode), cost per file after the fixed cost of a run"
 # The sizes take turns, so that a drift of the machine's speed during the
-# runs falls on all of them alike; the empty area gives the fixed cost of a
-# run (start, configuration, discovery), which is taken off before dividing.
-SIZES=(0 1000 8000 65535 65535n 1000000)
-declare -A SCALE_PER
+# runs falls on all of them alike; empty areas, as many as the board has,
+# give the fixed cost of a run (start, configuration, discovery, each
+# area's files opened), which is taken off before dividing.
+SIZES=(0 0x64 0x8 1000 8000 65535 65535n 1000000)
+declare -A SCALE_PER T0
+areas_of_empty() { if [ "$1" = 0 ]; then echo 1; else echo "${1#0x}"; fi; }
 for n in "${SIZES[@]}"; do cp -a "$WORK/scale$n" "$WORK/run$n"; done
 for ((r = 0; r < SCALE_REPS; r++)); do
   for n in "${SIZES[@]}"; do
@@ -190,13 +199,14 @@ for ((r = 0; r < SCALE_REPS; r++)); do
 done
 for n in "${SIZES[@]}"; do
   figures "scale$n"
-  if [ "$n" = 0 ]; then
-    T0=$MEDIAN
+  if [ "${n%%x*}" = 0 ]; then
+    T0[$(areas_of_empty "$n")]=$MEDIAN
     rok=$(rss_ok)
     note_miss "$rok"
-    printf '%-34s %s  (fixed cost)                     rss %s %s\n' "  empty area" "$(ms "$MEDIAN")" "$(mib "$PEAK")" "$(verdict "$rok")"
+    printf '%-34s %s  (fixed cost)                     rss %s %s\n' "  $(areas_of_empty "$n") empty area(s)" "$(ms "$MEDIAN")" "$(mib "$PEAK")" "$(verdict "$rok")"
   else
-    per=$(awk -v t="$MEDIAN" -v t0="$T0" -v n="${n%n}" 'BEGIN {printf "%.1f", (t - t0) / n * 1e9}')
+    a=$(areas_of "${n%n}")
+    per=$(awk -v t="$MEDIAN" -v t0="${T0[$a]}" -v n="${n%n}" -v a="$a" 'BEGIN {printf "%.1f", (t - t0) / (n * a) * 1e9}')
     SCALE_PER[$n]=$per
     if [ "$n" = 1000000 ]; then
       # Past 65,535 entries the index may grow with the smaller of the two
@@ -215,6 +225,7 @@ for n in "${SIZES[@]}"; do
     rok=$(rss_ok)
     note_miss "$rok"
     label="  ${n%n} files"
+    if [ "$a" != 1 ]; then label="  ${n%n} files (x $a areas)"; fi
     if [ "$n" != "${n%n}" ]; then label="  ${n%n} numbered files"; fi
     printf '%-34s %s  %7s ns/file                   rss %s %s\n' "$label" "$(ms "$MEDIAN")" "$per" "$(mib "$PEAK")" "$(verdict "$rok")"
   fi
