@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <cstdlib>
+#include <exception>
 #include <new>
 #include <string>
 #include <vector>
@@ -174,6 +175,14 @@ void out_of_memory() {
   std::_Exit(kDosOutOfMemory.number);
 }
 
+// An exception that cannot even be raised for want of memory (no room for
+// it, and the runtime's reserve for such times lost to the same limit at
+// start) ends in std::terminate with none active: memory ran out then too.
+[[noreturn]] void on_terminate() {
+  if (!std::current_exception()) out_of_memory();
+  std::abort();
+}
+
 }  // namespace
 
 std::string program_name(const std::string& argv0) {
@@ -184,6 +193,7 @@ std::string program_name(const std::string& argv0) {
 }
 
 int run_main(int argc, char** argv) {
+  std::set_terminate(on_terminate);
   std::new_handler previous = std::set_new_handler(out_of_memory);
   std::vector<std::string> args(argv, argv + argc);
   int code = run_main(args);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "platform/console.h"
@@ -18,7 +19,14 @@ void DosFile::discard() {
   if (!final_path_.empty()) {
     host().unlink(host_path_);  // the temporary file, never published
     forget_temporary(host_path_);
-    if (listings_ != nullptr) listings_->removed(host_path_);
+    if (listings_ != nullptr) {
+      // Called from the destructor too: memory running out here must not
+      // end the process; the run is ending then, and its listings with it.
+      try {
+        listings_->removed(host_path_);
+      } catch (const std::bad_alloc&) {
+      }
+    }
     final_path_.clear();
   }
   listings_ = nullptr;
