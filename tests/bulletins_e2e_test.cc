@@ -157,6 +157,15 @@ TEST_F(Bulletins, TheBoardsOwnFilesAreNeverReportFiles) {
   EXPECT_TRUE(r.out.ends_with("Runtime error 005 at 0101:0001.\r\n")) << r.out;
   EXPECT_EQ(testkit::read_file(dir_.at("FILES/GAMES/GAMES.DIR")), games);
   EXPECT_EQ(temporaries("FILES/GAMES"), std::vector<std::string>{});
+
+  // -s -e=DLS in an area's folder: the history file the run has just put in
+  // place is the area's own too, and stays the history.
+  r = run({"-s", "-e=DLS"}, "FILES/GAMES");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(testkit::read_file(dir_.at("FILES/GAMES/GAMES.DLS")), testkit::dls_bytes({{"DOOM.ZIP", 9}}));
+  EXPECT_TRUE(has(r.err, "zorvane: warning: area GAMES: no report file written: GAMES.DLS (" +
+                             dir_.at("FILES/GAMES/GAMES.DLS") + ") is one of the board's own files\n"))
+      << r.err;
 }
 
 }  // namespace

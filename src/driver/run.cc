@@ -175,11 +175,19 @@ void out_of_memory() {
   std::_Exit(kDosOutOfMemory.number);
 }
 
+// The terminate handler the program found, which says why and aborts.
+std::terminate_handler g_previous_terminate = nullptr;
+
 // An exception that cannot even be raised for want of memory (no room for
 // it, and the runtime's reserve for such times lost to the same limit at
-// start) ends in std::terminate with none active: memory ran out then too.
+// start) ends in std::terminate with none active: when memory is short
+// indeed then, that is memory running out. Anything else is left to the
+// handler found, so that a fault still says what it was.
 [[noreturn]] void on_terminate() {
-  if (!std::current_exception()) out_of_memory();
+  void* probe = std::current_exception() ? nullptr : std::malloc(4096);
+  if (!std::current_exception() && probe == nullptr) out_of_memory();
+  std::free(probe);
+  if (g_previous_terminate != nullptr) g_previous_terminate();
   std::abort();
 }
 
@@ -193,11 +201,12 @@ std::string program_name(const std::string& argv0) {
 }
 
 int run_main(int argc, char** argv) {
-  std::set_terminate(on_terminate);
+  g_previous_terminate = std::set_terminate(on_terminate);
   std::new_handler previous = std::set_new_handler(out_of_memory);
   std::vector<std::string> args(argv, argv + argc);
   int code = run_main(args);
   std::set_new_handler(previous);
+  std::set_terminate(g_previous_terminate);
   return code;
 }
 

@@ -20,8 +20,9 @@ void DosFile::discard() {
     host().unlink(host_path_);  // the temporary file, never published
     forget_temporary(host_path_);
     if (listings_ != nullptr) {
-      // Called from the destructor too: memory running out here must not
-      // end the process; the run is ending then, and its listings with it.
+      // Called from the destructor too, where a failed allocation must not
+      // escape (the program's new-handler ends the run at one; without it,
+      // the listings are being let go of with the run anyway).
       try {
         listings_->removed(host_path_);
       } catch (const std::bad_alloc&) {
@@ -216,6 +217,8 @@ DosError DosFile::create_whole(const std::string& dos_name, DirListings* listing
       if (e != 0 || !st.is_regular) {
         DosError d = create_at(path, false);
         target_identity_ = {0, 0};
+        // Through a link to nothing a file may appear anywhere: no listing is trusted after it.
+        if (listings != nullptr) listings->clear();
         return d;
       }
       target = resolved;
@@ -460,7 +463,8 @@ void unlock_file(FileLock& lock) {
   lock.handle = -1;
 }
 
-DosError dos_rename_over(const std::string& from, const std::string& to, std::string* why, DirListings* listings) {
+DosError dos_rename_over(const std::string& from, const std::string& to, std::string* why, DirListings* listings,
+                         std::pair<uint64_t, uint64_t>* renamed) {
   std::string from_path, to_path;
   ResolveFailure failure;
   auto failed = [&](DosError e, const std::string& reason) {
@@ -487,6 +491,7 @@ DosError dos_rename_over(const std::string& from, const std::string& to, std::st
     if (listings != nullptr) listings->removed(to_path);
     return failed(kDosAccessDenied, "another process put a link in the file's place as it was renamed; removed");
   }
+  if (renamed != nullptr) *renamed = {st.device, st.inode};
   return kDosOk;
 }
 

@@ -223,9 +223,10 @@ void unlock_file(FileLock& lock);
 // as a plain file: a link in its place is refused, never renamed; one that
 // takes its place during the rename is removed again, and that is error 5).
 // On failure *why, when given, says what was renamed and why it failed.
-// With `listings`, as for DosFile::create_new.
+// With `listings`, as for DosFile::create_new. *renamed, when given, is
+// the host file (device, inode) that bears the name `to` afterwards.
 DosError dos_rename_over(const std::string& from, const std::string& to, std::string* why = nullptr,
-                         DirListings* listings = nullptr);
+                         DirListings* listings = nullptr, std::pair<uint64_t, uint64_t>* renamed = nullptr);
 // True when a host entry of that DOS name exists (a file or anything else);
 // with `listings`, a name in another case is looked for in them.
 bool dos_exists(const std::string& dos_name, DirListings* listings = nullptr);

@@ -214,31 +214,57 @@ DirListings::Listing* DirListings::known(const std::string& dir, int* e, std::pa
   return &it->second;
 }
 
+int DirListings::list_into(const std::string& dir, Listing* l) {
+  std::vector<std::string> names;
+  if (int e = host().list_dir(dir, &names)) return e;
+  l->clear();
+  l->insert(std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
+  return 0;
+}
+
+bool DirListings::first_match(const Listing& l, const std::string& part, std::string* found) {
+  std::string folded = part;
+  for (char& c : folded) c = ascii_upper(c);
+  auto at = l.lower_bound(folded);
+  if (at == l.end() || !equal_ignoring_case(*at, part)) return false;
+  *found = *at;
+  return true;
+}
+
 int DirListings::find_other_case(const std::string& dir, const std::string& part, std::string* found, bool* no_dir) {
   *no_dir = false;
   int e = 0;
   std::pair<uint64_t, uint64_t> id;
   Listing* l = known(dir, &e, &id);
-  if (l == nullptr) {
+  if (e == 0 && l == nullptr) {
+    Listing fresh;
+    e = list_into(dir, &fresh);
     if (e == 0) {
-      std::vector<std::string> names;
-      e = host().list_dir(dir, &names);
-      if (e == 0) {
-        l = &listings_[id];
-        l->insert(std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
-        by_path_.emplace(key(dir), l);
-      }
-    }
-    if (e != 0) {
-      *no_dir = e == ENOENT;
-      return e;
+      l = &(listings_[id] = std::move(fresh));
+      by_path_.emplace(key(dir), l);
+      return first_match(*l, part, found) ? 0 : ENOENT;
     }
   }
-  std::string folded = part;
-  for (char& c : folded) c = ascii_upper(c);
-  auto at = l->lower_bound(folded);
-  if (at == l->end() || !equal_ignoring_case(*at, part)) return ENOENT;
-  *found = *at;
+  if (e != 0) {
+    *no_dir = e == ENOENT;
+    return e;
+  }
+  std::string hit;
+  if (!first_match(*l, part, &hit)) return ENOENT;
+  // Taken earlier in the run: another process may have removed the entry
+  // since, and then the directory is listed afresh.
+  HostStat st;
+  int se = host().lstat(host_join(dir, hit), &st);
+  if (se == ENOENT) {
+    if (int le = list_into(dir, l)) {
+      *no_dir = le == ENOENT;
+      return le;
+    }
+    if (!first_match(*l, part, &hit)) return ENOENT;
+  } else if (se != 0) {
+    return se;
+  }
+  *found = hit;
   return 0;
 }
 
@@ -254,6 +280,11 @@ DirListings::Listing* DirListings::listing_of(const std::string& path, std::stri
 void DirListings::added(const std::string& path) {
   std::string name;
   if (Listing* l = listing_of(path, &name)) l->insert(name);
+}
+
+void DirListings::clear() {
+  listings_.clear();
+  by_path_.clear();
 }
 
 void DirListings::removed(const std::string& path) {

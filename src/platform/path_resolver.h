@@ -52,10 +52,15 @@ class DirListings {
   // The entry of host directory `dir` equal to `part` ignoring case, the
   // first in byte order: 0 and *found, ENOENT when there is none, or the
   // host error of listing it (*no_dir: the directory itself is missing).
+  // An entry found in a listing taken earlier is checked to be still there
+  // (another process may have removed it); when it is not, the directory is
+  // listed again. One made since by another process is not seen.
   int find_other_case(const std::string& dir, const std::string& part, std::string* found, bool* no_dir);
   // The run made an entry at host path `path`, or removed the one there.
   void added(const std::string& path);
   void removed(const std::string& path);
+  // Forgets every listing: the run made an entry it cannot place.
+  void clear();
 
  private:
   // Orders names as DOS compares them (ASCII letters upper-cased), then
@@ -71,6 +76,10 @@ class DirListings {
   // another one of the same directory (nullptr: none; *e: why the directory
   // could not be looked at; *id: the directory's when it was looked at).
   Listing* known(const std::string& dir, int* e, std::pair<uint64_t, uint64_t>* id);
+  // Lists host directory `dir` into *l, in place of what it held.
+  static int list_into(const std::string& dir, Listing* l);
+  // The first entry of `l` equal to `part` ignoring case, in byte order.
+  static bool first_match(const Listing& l, const std::string& part, std::string* found);
   // The listing of the directory holding `path`, if it was taken; the
   // entry's name in *name.
   Listing* listing_of(const std::string& path, std::string* name);

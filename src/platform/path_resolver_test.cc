@@ -181,6 +181,33 @@ TEST_F(Resolver, CreationsThroughTheRunsListingsListEachDirectoryOnce) {
   EXPECT_EQ(listed(), 4);
 }
 
+// What the run's listings cannot see coming: an entry another process
+// removes after the listing was taken (the name is then created as given,
+// not reused), and a file the run makes through a link to nothing (found
+// by the next lookup, in whatever directory it appeared).
+TEST_F(Resolver, TheRunsListingsAfterOthersRemoveAndLinksCreate) {
+  ScopedHost scope(&fh);
+  const std::string files = dir.at("bbs/sl/files/");
+  ASSERT_EQ(::symlink("made.txt", (files + "LINK.TXT").c_str()), 0);
+  DirListings listings;
+  std::string got;
+  bool exists = false;
+  ASSERT_EQ(resolve_for_create("C:\\SL\\FILES\\MIXED.DLS", &got, &exists, nullptr, &listings), kDosOk);
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(got, files + "Mixed.Dls");
+  ASSERT_EQ(::unlink((files + "Mixed.Dls").c_str()), 0);  // another process
+  ASSERT_EQ(resolve_for_create("C:\\SL\\FILES\\MIXED.DLS", &got, &exists, nullptr, &listings), kDosOk);
+  EXPECT_FALSE(exists);
+  EXPECT_EQ(got, files + "MIXED.DLS");
+
+  DosFile through;
+  ASSERT_EQ(through.create_whole("C:\\SL\\FILES\\LINK.TXT", &listings), kDosOk);
+  ASSERT_EQ(through.close(), kDosOk);
+  ASSERT_EQ(resolve_for_create("C:\\SL\\FILES\\MADE.TXT", &got, &exists, nullptr, &listings), kDosOk);
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(got, files + "made.txt");
+}
+
 TEST_F(Resolver, RelativeNamesStartInTheCurrentDirectory) {
   ScopedHost scope(&fh);
   std::string got;

@@ -32,6 +32,10 @@ struct ReportState {
   std::string IND_EXT;        // -e=: the extension of those files (read only while IND_FLAG)
   std::string PROG_NAME;      // the program's own name: banner, usage text, report titles
   CONFIG_TYPE CONFIG;         // the board's configuration record; reports name its SYSNAME
+  // The listings of the directories report files and successors are made
+  // in, each taken once a run, for the lookups of those names in another
+  // case. Before OUT_FILE, which tells them of its temporary as it goes.
+  DirListings DIR_LISTINGS;
   DosFile OUT_FILE;           // the report file: -f='s for the run, or the -e= file being written
   Printer LST;                // the printer, reached at its first byte (-p)
   // The host path of each -e= report file written so far, and the report
@@ -40,9 +44,6 @@ struct ReportState {
   // The host files (device, inode) of the board read so far: CONFIG.BBS,
   // FILE*.DEF, .DIR and .DLS files. None of them is ever a report file.
   std::set<std::pair<uint64_t, uint64_t>> BOARD_FILES;
-  // The listings of the directories report files and successors are made
-  // in, each taken once a run, for the lookups of those names in another case.
-  DirListings DIR_LISTINGS;
 };
 
 }  // namespace zorvane

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "base/bytes.h"
 #include "base/counters.h"
@@ -154,7 +155,14 @@ void replace_history(ScanState& S, AreaHistory& h) {
   }
   std::string why;
   const std::string successor_path = h.successor.host_path();
-  if (DosError e = dos_rename_over(h.successor_name, h.history_name, &why, &S.DIR_LISTINGS)) fatal(e, Site::kHistoryReplace, why);
+  std::pair<uint64_t, uint64_t> renamed;
+  if (DosError e = dos_rename_over(h.successor_name, h.history_name, &why, &S.DIR_LISTINGS, &renamed)) {
+    fatal(e, Site::kHistoryReplace, why);
+  }
+  // The new history file is the board's own in place of the old one, whose
+  // number the file system may give to a file made later in the run.
+  if (!h.NO_LAST) S.BOARD_FILES.erase(h.last.file.identity());
+  S.BOARD_FILES.insert(renamed);
   forget_temporary(successor_path);
 }
 
