@@ -10,10 +10,12 @@
 // Runs over the real file system (a temporary directory) and over FakeHost;
 // both must see the same operations.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <thread>
@@ -276,6 +278,7 @@ TEST(Reliability, RealAndFakeHostSeeTheSameOperations) {
 INSTANTIATE_TEST_SUITE_P(Hosts, Reliability, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& p) { return p.param ? "FakeHost" : "RealDisk"; });
 
+#ifndef _WIN32  // child processes by fork, killed by signals; left out of the Windows tests
 // --- Crash points: the process dies at operation k, with no chance to tidy up.
 
 // Runs the program in a child process on the real board; the child is
@@ -377,6 +380,8 @@ TEST(ReliabilityCrash, BreakKeyInTheBinaryMidRunEndsWith255AndTheHistoryStaysWho
   EXPECT_EQ(got, board.new_dls(1));
   EXPECT_FALSE(board.read(board.dls_path(3), &got)) << "area 3 is never reached";
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace zorvane

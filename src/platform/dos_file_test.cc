@@ -1,7 +1,9 @@
 #include "platform/dos_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "platform/text_file.h"
 #include "tests/support/fault_host.h"
@@ -164,6 +166,7 @@ TEST(TextFile, LineEndsCtrlZAndLongLines) {
   EXPECT_EQ(lines, want);
 }
 
+#ifndef _WIN32  // a fifo; left out of the Windows tests
 TEST(DosFile, OnlyRegularFilesOpenForReading) {
   testkit::TempDir dir;
   ASSERT_EQ(::mkfifo(dir.at("UPLOADS.DIR").c_str(), 0644), 0);
@@ -171,6 +174,8 @@ TEST(DosFile, OnlyRegularFilesOpenForReading) {
   EXPECT_EQ(f.open_read(dir.at("UPLOADS.DIR")), DosError{5});  // and does not wait for a writer
   EXPECT_FALSE(f.is_open());
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace zorvane

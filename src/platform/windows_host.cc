@@ -135,6 +135,7 @@ struct Slot {
   HANDLE file = INVALID_HANDLE_VALUE;
   HANDLE printer = nullptr;  // a spooler job when not null
   bool in_use = false;
+  bool locked = false;  // a lock's own handle: its lock goes before it closes
 };
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -472,10 +473,29 @@ class WindowsHost final : public Host {
     }
     std::lock_guard<std::mutex> hold(mu_);
     int e = adopt_locked(own, nullptr, lock);
-    if (e != 0) ::CloseHandle(own);
-    return e;
+    if (e != 0) {
+      OVERLAPPED at{};
+      at.OffsetHigh = kLockOffsetHigh;
+      ::UnlockFileEx(own, 0, 1, 0, &at);
+      ::CloseHandle(own);
+      return e;
+    }
+    slot(*lock)->locked = true;
+    return 0;
   }
-  int unlock(int lock) override { return close(lock); }
+  int unlock(int lock) override {
+    // The lock belongs to the open file, which the descriptor the lock was
+    // taken on may still hold open: released outright, then the handle closed.
+    {
+      std::lock_guard<std::mutex> hold(mu_);
+      Slot* s = slot(lock);
+      if (s == nullptr || !s->locked) return EBADF;
+      OVERLAPPED at{};
+      at.OffsetHigh = kLockOffsetHigh;
+      ::UnlockFileEx(s->file, 0, 1, 0, &at);
+    }
+    return close(lock);
+  }
   int today(HostDate* date) override {
     SYSTEMTIME t;
     ::GetLocalTime(&t);
