@@ -166,6 +166,19 @@ TEST(TextFile, LineEndsCtrlZAndLongLines) {
   EXPECT_EQ(lines, want);
 }
 
+// A file written whole over one in another case replaces that one, which
+// keeps its name (on Linux the resolver finds it; on Windows the host keeps it).
+TEST(DosFile, WholeFileOverAnotherCaseKeepsTheEntrysName) {
+  testkit::TempDir dir;
+  testkit::write_file(dir.at("Area.Rpt"), "old");
+  DosFile f;
+  ASSERT_EQ(f.create_whole(dir.at("AREA.RPT")), kDosOk);
+  ASSERT_EQ(f.write("new", 3), kDosOk);
+  ASSERT_EQ(f.close(), kDosOk);
+  EXPECT_EQ(testkit::list_dir(dir.path()), std::vector<std::string>{"Area.Rpt"});
+  EXPECT_EQ(testkit::read_file(dir.at("Area.Rpt")), "new");
+}
+
 #ifndef _WIN32  // a fifo; left out of the Windows tests
 TEST(DosFile, OnlyRegularFilesOpenForReading) {
   testkit::TempDir dir;

@@ -40,6 +40,23 @@ std::string narrow(const wchar_t* w, size_t len) {
 
 std::string narrow(const std::wstring& w) { return narrow(w.data(), w.size()); }
 
+// The wide name the calls are given. A path longer than MAX_PATH allows is
+// given the "\\?\" prefix, which lifts that limit; as the prefix passes
+// the path on untouched, it is made whole (and "\\" only) first.
+std::wstring host_name(const std::string& path) {
+  std::wstring w = wide(path);
+  if (w.size() < MAX_PATH - 12 || w.compare(0, 4, L"\\\\?\\") == 0) return w;
+  DWORD n = ::GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return w;
+  std::wstring full(n, L'\0');
+  n = ::GetFullPathNameW(w.c_str(), n, full.data(), nullptr);
+  if (n == 0 || n >= full.size()) return w;
+  full.resize(n);
+  if (full.compare(0, 4, L"\\\\?\\") == 0 || full.compare(0, 4, L"\\\\.\\") == 0) return full;
+  if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 // A NUL byte would cut the name short, so such a name names nothing.
 bool holds_nul(const std::string& path) { return path.find('\0') != std::string::npos; }
 
@@ -54,6 +71,25 @@ std::wstring parent_of(const std::wstring& p) {
   while (cut > 0 && is_sep(p[cut - 1])) --cut;
   if (cut == 0 || (cut == 2 && p[1] == L':')) return end == 0 ? std::wstring() : p.substr(0, end);
   return p.substr(0, cut);
+}
+
+// A rename onto an entry that is there in another case replaces it under
+// its own name, as the resolver's lookup of it would (NTFS would take the
+// new name's case otherwise).
+void keep_entry_case(std::wstring* to) {
+  if (to->find_first_of(L"*?") != std::wstring::npos) return;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = ::FindFirstFileExW(to->c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0);
+  if (h == INVALID_HANDLE_VALUE) return;
+  ::FindClose(h);
+  size_t cut = to->size();
+  while (cut > 0 && !is_sep((*to)[cut - 1])) --cut;
+  const std::wstring own = fd.cFileName;
+  if (to->size() - cut == own.size() && to->compare(cut, std::wstring::npos, own) != 0 &&
+      ::CompareStringOrdinal(to->c_str() + cut, static_cast<int>(own.size()), own.c_str(),
+                             static_cast<int>(own.size()), TRUE) == CSTR_EQUAL) {
+    to->replace(cut, std::wstring::npos, own);
+  }
 }
 
 // ---- Errors ------------------------------------------------------------
@@ -189,7 +225,7 @@ class WindowsHost final : public Host {
  public:
   int open_read(const std::string& path, int* fd) override {
     if (holds_nul(path) || path.empty()) return ENOENT;
-    const std::wstring w = wide(path);
+    const std::wstring w = host_name(path);
     // Folders open too (as on POSIX), so that the caller can tell "is a directory".
     HANDLE h = ::CreateFileW(w.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -198,7 +234,7 @@ class WindowsHost final : public Host {
   }
   int open_write(const std::string& path, WriteMode mode, int* fd) override {
     if (holds_nul(path) || path.empty()) return ENOENT;
-    const std::wstring w = wide(path);
+    const std::wstring w = host_name(path);
     DWORD access = GENERIC_WRITE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
     DWORD disposition = OPEN_ALWAYS;
     DWORD flags = FILE_ATTRIBUTE_NORMAL;
@@ -275,7 +311,7 @@ class WindowsHost final : public Host {
   int lstat(const std::string& path, HostStat* st) override { return stat_path(path, st, true); }
   int real_path(const std::string& path, std::string* resolved) override {
     if (holds_nul(path) || path.empty()) return ENOENT;
-    const std::wstring w = wide(path);
+    const std::wstring w = host_name(path);
     HANDLE h = ::CreateFileW(w.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return path_failure(w, ::GetLastError());
@@ -316,7 +352,7 @@ class WindowsHost final : public Host {
   int list_dir(const std::string& path, std::vector<std::string>* names) override {
     names->clear();
     if (holds_nul(path)) return ENOENT;
-    std::wstring dir = path.empty() ? std::wstring(L".") : wide(path);
+    std::wstring dir = path.empty() ? std::wstring(L".") : host_name(path);
     std::wstring pattern = dir;
     if (!is_sep(pattern.back()) && pattern.back() != L':') pattern += L'\\';
     pattern += L'*';
@@ -348,7 +384,9 @@ class WindowsHost final : public Host {
   }
   int rename(const std::string& from, const std::string& to) override {
     if (holds_nul(from) || holds_nul(to) || from.empty() || to.empty()) return ENOENT;
-    const std::wstring f = wide(from), t = wide(to);
+    const std::wstring f = host_name(from);
+    std::wstring t = host_name(to);
+    keep_entry_case(&t);
     constexpr DWORD kFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
     if (::MoveFileExW(f.c_str(), t.c_str(), kFlags)) return 0;
     DWORD code = ::GetLastError();
@@ -366,7 +404,7 @@ class WindowsHost final : public Host {
   }
   int unlink(const std::string& path) override {
     if (holds_nul(path) || path.empty()) return ENOENT;
-    const std::wstring w = wide(path);
+    const std::wstring w = host_name(path);
     if (::DeleteFileW(w.c_str())) return 0;
     DWORD code = ::GetLastError();
     // As for rename: POSIX removes a read-only file too.
@@ -638,7 +676,7 @@ class WindowsHost final : public Host {
   }
   int stat_path(const std::string& path, HostStat* st, bool as_link) {
     if (holds_nul(path) || path.empty()) return ENOENT;
-    const std::wstring w = wide(path);
+    const std::wstring w = host_name(path);
     DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (as_link ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     HANDLE h = ::CreateFileW(w.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
