@@ -13,12 +13,17 @@
 #include <winspool.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <mutex>
 
 namespace zorvane {
 namespace {
+
+// Every open shares reading, writing and deleting, so that another process
+// (the board, another run) can read, replace or remove a file this run holds.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // ---- Names -------------------------------------------------------------
 
@@ -90,6 +95,40 @@ void keep_entry_case(std::wstring* to) {
                              static_cast<int>(own.size()), TRUE) == CSTR_EQUAL) {
     to->replace(cut, std::wstring::npos, own);
   }
+}
+
+// Renames `from` onto `to` with POSIX semantics: an open file in the way
+// is replaced all the same (its readers keep the old one). False where the
+// system or the file system cannot.
+bool posix_rename(const std::wstring& from, const std::wstring& to) {
+  DWORD n = ::GetFullPathNameW(to.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return false;
+  std::wstring full(n, L'\0');
+  n = ::GetFullPathNameW(to.c_str(), n, full.data(), nullptr);
+  if (n == 0 || n >= full.size()) return false;
+  full.resize(n);
+  // FILE_RENAME_INFO with its Flags (the layout of Windows 10's headers).
+  struct RenameInfo {
+    DWORD flags;
+    HANDLE root;
+    DWORD name_bytes;
+    WCHAR name[1];
+  };
+  constexpr DWORD kReplaceIfExists = 0x1, kPosixSemantics = 0x2;
+  // FileRenameInfoEx, which the headers name only for a Windows 10 target.
+  const auto kRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+  std::vector<char> buf(offsetof(RenameInfo, name) + (full.size() + 1) * sizeof(WCHAR));
+  auto* info = reinterpret_cast<RenameInfo*>(buf.data());
+  info->flags = kReplaceIfExists | kPosixSemantics;
+  info->root = nullptr;
+  info->name_bytes = static_cast<DWORD>(full.size() * sizeof(WCHAR));
+  std::memcpy(info->name, full.c_str(), (full.size() + 1) * sizeof(WCHAR));
+  HANDLE h = ::CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = ::SetFileInformationByHandle(h, kRenameInfoEx, buf.data(), static_cast<DWORD>(buf.size())) != 0;
+  ::CloseHandle(h);
+  return ok;
 }
 
 // ---- Errors ------------------------------------------------------------
@@ -173,8 +212,6 @@ struct Slot {
   bool in_use = false;
   bool locked = false;  // a lock's own handle: its lock goes before it closes
 };
-
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // A lock is a byte far beyond any file's end, so that it keeps out only
 // other runs that lock, never a reader of the file (Windows locks are
@@ -390,6 +427,9 @@ class WindowsHost final : public Host {
     constexpr DWORD kFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
     if (::MoveFileExW(f.c_str(), t.c_str(), kFlags)) return 0;
     DWORD code = ::GetLastError();
+    // A file that another process holds open cannot be replaced so; POSIX
+    // semantics (Windows 10 on NTFS) replace it as Linux does.
+    if (code == ERROR_ACCESS_DENIED && posix_rename(f, t)) return 0;
     // POSIX replaces a file whatever its mode; Windows refuses a read-only
     // one, so the attribute is lifted for the replace (and put back if it fails).
     DWORD a = ::GetFileAttributesW(t.c_str());
