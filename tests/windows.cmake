@@ -40,8 +40,12 @@ add_dependencies(zorvane_tests zorvane)
 
 # Run as one test: discovering each test under Wine would start Wine once
 # per test. A private Wine prefix, so that the tests never touch the user's.
-set(ZORVANE_WINEPREFIX /tmp/zorvane-wineprefix-${CMAKE_PROJECT_NAME}-windows CACHE PATH "Wine prefix for running the Windows tests")
-add_test(NAME windows_unit_tests COMMAND zorvane_tests)
-set_tests_properties(windows_unit_tests PROPERTIES
-  ENVIRONMENT "WINEPREFIX=${ZORVANE_WINEPREFIX};WINEDEBUG=-all"
-  TIMEOUT 900)
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  message(STATUS "wine64 not found: zorvane_tests.exe is built but not run by ctest")
+else()
+  set(ZORVANE_WINEPREFIX /tmp/zorvane-wineprefix-${CMAKE_PROJECT_NAME}-windows CACHE PATH "Wine prefix for running the Windows tests")
+  add_test(NAME windows_unit_tests COMMAND zorvane_tests)
+  set_tests_properties(windows_unit_tests PROPERTIES
+    ENVIRONMENT "WINEPREFIX=${ZORVANE_WINEPREFIX};WINEDEBUG=-all"
+    TIMEOUT 900)
+endif()
