@@ -158,6 +158,9 @@ int errno_of(DWORD code) {
   }
 }
 
+// A code of this program's own (bit 29: not the system's), for error_text.
+constexpr DWORD kNoDefaultPrinter = 0x20000001;
+
 // The last Win32 code behind each errno value, for error_text.
 constexpr int kErrnoSlots = 256;
 DWORD g_code_of[kErrnoSlots];
@@ -481,7 +484,12 @@ class WindowsHost final : public Host {
     std::wstring name;
     DWORD len = 0;
     ::GetDefaultPrinterW(nullptr, &len);
-    if (len == 0) return last_failure();
+    if (len == 0) {
+      DWORD code = ::GetLastError();
+      if (code != ERROR_FILE_NOT_FOUND) return failure(code);
+      g_code_of[ENOENT] = kNoDefaultPrinter;  // Windows' words would be "file not found"
+      return ENOENT;
+    }
     name.assign(len, L'\0');
     if (!::GetDefaultPrinterW(name.data(), &len)) return last_failure();
     name.resize(std::wcslen(name.c_str()));
@@ -619,6 +627,7 @@ class WindowsHost final : public Host {
   std::string error_text(int host_errno) override {
     DWORD code = host_errno > 0 && host_errno < kErrnoSlots ? g_code_of[host_errno] : 0;
     if (code == 0) return posix_text(host_errno);
+    if (code == kNoDefaultPrinter) return "Windows has no default printer";
     wchar_t* text = nullptr;
     DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
