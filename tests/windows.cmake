@@ -52,3 +52,11 @@ else()
     ENVIRONMENT "WINEPREFIX=${ZORVANE_WINEPREFIX};WINEDEBUG=-all"
     TIMEOUT 900)
 endif()
+
+# -p through the Windows spooler (under Wine, into a private CUPS server on
+# loopback; root only, skipped otherwise).
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME windows_spooler
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows_spooler_test.sh $<TARGET_FILE:zorvane> ${CMAKE_CURRENT_SOURCE_DIR})
+  set_tests_properties(windows_spooler PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()
