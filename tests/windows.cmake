@@ -59,4 +59,12 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
   add_test(NAME windows_spooler
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows_spooler_test.sh $<TARGET_FILE:zorvane> ${CMAKE_CURRENT_SOURCE_DIR})
   set_tests_properties(windows_spooler PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+  # Ctrl-C while a history run waits for a lock another run holds.
+  add_executable(windows_lock_holder tests/tools/windows_lock_holder.cc)
+  target_link_libraries(windows_lock_holder PRIVATE zorvane_core zorvane_warnings)
+  add_test(NAME windows_break_key
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows_break_test.sh $<TARGET_FILE:zorvane>
+      $<TARGET_FILE:windows_lock_holder> ${CMAKE_CURRENT_SOURCE_DIR})
+  set_tests_properties(windows_break_key PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()
