@@ -1,0 +1,134 @@
+// Stands in for the Linux binary in the end-to-end tests (ZORVANE_TEST_BINARY)
+// and runs the Windows build under Wine instead: the same arguments, standard
+// streams, current directory and exit code, with the host paths that the
+// tests put in the environment turned into Windows paths on Wine's drive Z:
+// (which is the host's /).
+//
+// The program names itself from argv[0], so the Windows program is started as
+// a hard link to it named after this launcher's argv[0] (with ".exe" added
+// when it lacks one): argv[0] "zorvane" runs zorvane.exe, "/opt/bbs/REPORTS.EXE"
+// runs REPORTS.EXE. The links are kept beside zorvane.exe, in wine-names/.
+//
+// Settings, from the environment:
+//   ZORVANE_WINE_EXE     the Windows build's zorvane.exe (required)
+//   WINEPREFIX           the Wine prefix to run in (required: never ~/.wine)
+//   ZORVANE_WINE_LOADER  Wine's loader (default /usr/lib/wine/wine64, else wine)
+// The child gets WINEDEBUG=-all unless the environment sets it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "wine_launcher: %s\n", what.c_str());
+  std::exit(127);
+}
+
+std::string env_or(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? std::string(v) : fallback;
+}
+
+bool ends_with_exe(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string tail = name.substr(name.size() - 4);
+  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return tail == ".exe";
+}
+
+// Variables whose value is a host path: ZORVANE_DRIVE_<letter>,
+// ZORVANE_DOSBOX_CONF and ZORVANE_PRINTER.
+bool holds_host_path(const std::string& name) {
+  if (name == "ZORVANE_DOSBOX_CONF" || name == "ZORVANE_PRINTER") return true;
+  const std::string drive = "ZORVANE_DRIVE_";
+  return name.size() == drive.size() + 1 && name.compare(0, drive.size(), drive) == 0 &&
+         std::isalpha(static_cast<unsigned char>(name.back()));
+}
+
+// An absolute host path as Wine names it on drive Z:; anything else as it is
+// (a relative path means the same there, and "~/" is the program's to expand).
+std::string windows_path(const std::string& host) {
+  if (host.empty() || host[0] != '/') return host;
+  std::string w = "Z:" + host;
+  for (char& c : w) {
+    if (c == '/') c = '\\';
+  }
+  return w;
+}
+
+// A hard link to `exe` named `name` in `dir`, made anew when it is missing or
+// is not `exe` any more (a rebuild writes a new file). Made under a private
+// name and renamed into place, so that runs at once never see a half-made one.
+std::string link_named(const std::string& exe, const std::string& dir, const std::string& name) {
+  struct stat want, have;
+  if (::stat(exe.c_str(), &want) != 0) fail("cannot find " + exe + ": " + std::strerror(errno));
+  const std::string path = dir + "/" + name;
+  if (::stat(path.c_str(), &have) == 0 && have.st_ino == want.st_ino && have.st_dev == want.st_dev) return path;
+  if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) fail("cannot create " + dir + ": " + std::strerror(errno));
+  const std::string temp = path + ".new." + std::to_string(::getpid());
+  ::unlink(temp.c_str());
+  if (::link(exe.c_str(), temp.c_str()) != 0) fail("cannot link " + exe + " to " + temp + ": " + std::strerror(errno));
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    fail("cannot rename " + temp + ": " + std::strerror(errno));
+  }
+  return path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string exe = env_or("ZORVANE_WINE_EXE", "");
+  if (exe.empty()) fail("ZORVANE_WINE_EXE names no zorvane.exe");
+  if (env_or("WINEPREFIX", "").empty()) fail("WINEPREFIX is not set");
+  std::string loader = env_or("ZORVANE_WINE_LOADER", "");
+  if (loader.empty()) loader = ::access("/usr/lib/wine/wine64", X_OK) == 0 ? "/usr/lib/wine/wine64" : "wine";
+
+  std::string name = argc > 0 && argv[0][0] != '\0' ? argv[0] : "zorvane";
+  name = name.substr(name.find_last_of('/') + 1);
+  if (name.empty()) name = "zorvane";
+  if (!ends_with_exe(name)) name += ".exe";
+  const size_t slash = exe.find_last_of('/');
+  const std::string exe_dir = slash == std::string::npos ? "." : exe.substr(0, slash);
+  const std::string program = link_named(exe, exe_dir + "/wine-names", name);
+
+  std::vector<std::string> envs;
+  bool has_debug = false;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string kv = *e;
+    const size_t eq = kv.find('=');
+    const std::string key = kv.substr(0, eq);
+    if (key == "WINEDEBUG") has_debug = true;
+    if (eq != std::string::npos && holds_host_path(key)) kv = key + "=" + windows_path(kv.substr(eq + 1));
+    envs.push_back(kv);
+  }
+  if (!has_debug) envs.push_back("WINEDEBUG=-all");
+  std::vector<char*> envp;
+  for (std::string& e : envs) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  std::vector<std::string> args = {loader, program};
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  std::vector<char*> argvp;
+  for (std::string& a : args) argvp.push_back(a.data());
+  argvp.push_back(nullptr);
+  // Exec'd in place, so that the tests' pid is the program's and its exit
+  // code (or the signal that ended it) is the tests' to see.
+  if (loader.find('/') != std::string::npos) {
+    ::execve(loader.c_str(), argvp.data(), envp.data());
+  } else {
+    ::execvpe(loader.c_str(), argvp.data(), envp.data());
+  }
+  fail("cannot run " + loader + ": " + std::strerror(errno));
+}
