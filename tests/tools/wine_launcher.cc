@@ -4,6 +4,14 @@
 // tests put in the environment turned into Windows paths on Wine's drive Z:
 // (which is the host's /).
 //
+// Host paths in the program's diagnostics are Windows paths on Z:, which the
+// launcher writes back as the host paths they are ("Z:\tmp\x\A.DIR" as
+// "/tmp/x/A.DIR"), so that the tests' expected standard error applies to
+// both builds; standard output passes untouched. For that the launcher stays
+// the program's parent: it passes on SIGTERM, SIGHUP, SIGINT and SIGQUIT,
+// ends the program on SIGALRM or when it is killed itself, and ends as the
+// program did.
+//
 // The program names itself from argv[0], so the Windows program is started as
 // a hard link to it named after this launcher's argv[0] (with ".exe" added
 // when it lacks one): argv[0] "zorvane" runs zorvane.exe, "/opt/bbs/REPORTS.EXE"
@@ -15,8 +23,12 @@
 //   ZORVANE_WINE_LOADER  Wine's loader (default /usr/lib/wine/wine64, else wine)
 // The child gets WINEDEBUG=-all unless the environment sets it.
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cctype>
 #include <cerrno>
@@ -86,6 +98,48 @@ std::string link_named(const std::string& exe, const std::string& dir, const std
   return path;
 }
 
+// `text` with each host path on Wine's drive Z: written as the host path it
+// is. Such a path starts "Z:\" followed by the name of a folder in the
+// host's /, and ends before a blank, a parenthesis, a comma, a semicolon, a
+// colon or a quote (which the program's messages put after a path).
+std::string host_paths_back(const std::string& text) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t z = text.find("Z:\\", at);
+    if (z == std::string::npos) break;
+    size_t end = z + 3;
+    while (end < text.size() && std::strchr(" \t\r\n():,;\"'", text[end]) == nullptr) ++end;
+    std::string path = text.substr(z + 2, end - z - 2);
+    for (char& c : path) {
+      if (c == '\\') c = '/';
+    }
+    const std::string top = path.substr(0, path.find('/', 1));
+    struct stat st;
+    out.append(text, at, z - at);
+    out += top.size() > 1 && ::stat(top.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? path : text.substr(z, end - z);
+    at = end;
+  }
+  out.append(text, at, std::string::npos);
+  return out;
+}
+
+pid_t child = -1;
+
+void pass_on(int sig) {
+  if (child > 0) ::kill(child, sig == SIGALRM ? SIGKILL : sig);
+}
+
+void write_all(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,12 +177,56 @@ int main(int argc, char** argv) {
   std::vector<char*> argvp;
   for (std::string& a : args) argvp.push_back(a.data());
   argvp.push_back(nullptr);
-  // Exec'd in place, so that the tests' pid is the program's and its exit
-  // code (or the signal that ended it) is the tests' to see.
-  if (loader.find('/') != std::string::npos) {
-    ::execve(loader.c_str(), argvp.data(), envp.data());
-  } else {
-    ::execvpe(loader.c_str(), argvp.data(), envp.data());
+  auto run = [&] {
+    if (loader.find('/') != std::string::npos) {
+      ::execve(loader.c_str(), argvp.data(), envp.data());
+    } else {
+      ::execvpe(loader.c_str(), argvp.data(), envp.data());
+    }
+    fail("cannot run " + loader + ": " + std::strerror(errno));
+  };
+  // With standard error closed there is nothing to write back: the program
+  // takes the launcher's place.
+  if (::fcntl(STDERR_FILENO, F_GETFD) < 0) run();
+
+  int err[2];
+  if (::pipe2(err, O_CLOEXEC) != 0) fail(std::string("pipe: ") + std::strerror(errno));
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM}) {
+    struct sigaction sa = {};
+    sa.sa_handler = pass_on;
+    ::sigaction(sig, &sa, nullptr);
   }
-  fail("cannot run " + loader + ": " + std::strerror(errno));
+  child = ::fork();
+  if (child < 0) fail(std::string("fork: ") + std::strerror(errno));
+  if (child == 0) {
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(137);
+    ::dup2(err[1], STDERR_FILENO);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM}) ::signal(sig, SIG_DFL);
+    run();
+  }
+  ::close(err[1]);
+  std::string pending;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(err[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    pending.append(buf, static_cast<size_t>(n));
+    const size_t line_end = pending.rfind('\n');
+    if (line_end == std::string::npos) continue;
+    write_all(STDERR_FILENO, host_paths_back(pending.substr(0, line_end + 1)));
+    pending.erase(0, line_end + 1);
+  }
+  write_all(STDERR_FILENO, host_paths_back(pending));
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  // Ended by a signal: so is the launcher, for the tests to see.
+  const int sig = WTERMSIG(status);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+  return 128 + sig;
 }
