@@ -1,12 +1,9 @@
 #include "platform/console.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <csignal>
 #include <cstring>
 
+#include "platform/console_os.h"
 #include "platform/host_error.h"
 #include "platform/path_resolver.h"
 
@@ -20,16 +17,6 @@ constexpr size_t kPathMax = 4096;
 char g_temporaries[kTemporarySlots][kPathMax];
 // Set only once its path is whole, so that a handler never reads half a path.
 volatile sig_atomic_t g_in_use[kTemporarySlots];
-
-void on_break(int) {
-  remove_temporaries();
-  ::_exit(255);
-}
-
-void on_termination(int signal) {
-  remove_temporaries();
-  ::_exit(128 + signal);
-}
 
 }  // namespace
 
@@ -54,24 +41,13 @@ void forget_temporary(const std::string& host_path) {
 
 void remove_temporaries() {
   for (int i = 0; i < kTemporarySlots; ++i) {
-    if (g_in_use[i]) ::unlink(g_temporaries[i]);
+    if (g_in_use[i]) remove_at_once(g_temporaries[i]);
     g_in_use[i] = 0;
   }
 }
 
 void forget_temporaries() {
   for (int i = 0; i < kTemporarySlots; ++i) g_in_use[i] = 0;
-}
-
-void open_missing_standard_streams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    int null = ::open("/dev/null", O_RDWR);
-    if (null >= 0 && null != fd) {
-      ::dup2(null, fd);
-      ::close(null);
-    }
-  }
 }
 
 DosError screen_write(std::string_view bytes, std::string* why) {
@@ -90,18 +66,6 @@ void write_diagnostic(const std::string& prog, Severity severity, const std::str
   std::string line = (prog.empty() ? std::string("zorvane") : prog) +
                      (severity == Severity::kError ? ": error: " : ": warning: ") + text + "\n";
   host().write_stderr(line.data(), line.size());
-}
-
-void install_signal_handlers() {
-  struct sigaction sa = {};
-  sa.sa_handler = on_break;
-  sigemptyset(&sa.sa_mask);
-  ::sigaction(SIGINT, &sa, nullptr);
-  sa.sa_handler = on_termination;
-  ::sigaction(SIGTERM, &sa, nullptr);
-  ::sigaction(SIGHUP, &sa, nullptr);
-  ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace zorvane

@@ -119,19 +119,23 @@ char letter_of(const std::string& word) {
   return c >= 'A' && c <= 'Z' ? c : 0;
 }
 
-// "~" and "~/..." start at $HOME, as DOSBox has them (unset: kept as they are).
+// "~" and "~/..." start at $HOME, as DOSBox has them (unset: kept as they
+// are; on Windows, without HOME, the user's profile folder).
 std::string expand_home(const std::string& path) {
-  if (path.empty() || path[0] != '~' || (path.size() > 1 && path[1] != '/')) return path;
+  if (path.empty() || path[0] != '~' || (path.size() > 1 && !is_host_separator(path[1]))) return path;
   std::string home;
-  if (!host().get_env("HOME", &home) || home.empty()) return path;
+  if (!host().get_env("HOME", &home) || home.empty()) {
+#ifdef _WIN32
+    if (!host().get_env("USERPROFILE", &home) || home.empty()) return path;
+#else
+    return path;
+#endif
+  }
   return home + path.substr(1);
 }
 
 // The folder of a host path, as a prefix for relative names ("" for none).
-std::string folder_of(const std::string& path) {
-  size_t cut = path.rfind('/');
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
+std::string folder_of(const std::string& path) { return host_folder_of(path); }
 
 // What a drive letter holds while the [autoexec] lines are run.
 enum class Slot { kFree, kFolder, kImage, kOwn };
@@ -200,7 +204,7 @@ struct Reader {
       return;
     }
     std::string path = expand_home(w[1]);
-    if (path[0] != '/') path = folder + path;
+    if (!is_absolute_host_path(path)) path = folder + path;
     option(w, "-label", &value, true);
     char l = letter_of(w[0]);
     if (l == 0) {

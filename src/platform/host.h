@@ -45,6 +45,9 @@ enum class HostOp {
 };
 const char* host_op_name(HostOp op);
 
+// The program name that stands for the Windows spooler's default printer.
+inline constexpr char kDefaultPrinterJob[] = "the default printer";
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -73,6 +76,8 @@ class Host {
   virtual int unlink(const std::string& path) = 0;
   virtual int write_stdout(const void* buf, size_t n) = 0;
   // Starts a program (no shell) whose standard input is the returned fd.
+  // On Windows the one program is kDefaultPrinterJob: a raw job on the
+  // default printer through the spooler, which wait_child ends.
   virtual int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) = 0;
   // Waits for a spawned program; *status is its exit status (or 128+signal).
   virtual int wait_child(int pid, int* status) = 0;

@@ -13,7 +13,10 @@ DosError dos_error(int e, bool on_write) {
     case EACCES: case EPERM: case EISDIR: case ETXTBSY: case EEXIST: return kDosAccessDenied;
     case EROFS: return kDosWriteProtected;
     case ENXIO: case ENODEV: return kDosNotReady;
-    case ENOSPC: case EDQUOT: case EFBIG: return kDosDiskFull;
+    case ENOSPC: case EFBIG: return kDosDiskFull;
+#ifdef EDQUOT  // not on Windows
+    case EDQUOT: return kDosDiskFull;
+#endif
     case EPIPE: return on_write ? kDosDiskFull : kDosHardwareFault;
     case ENOMEM: return kDosOutOfMemory;
     default: return kDosHardwareFault;

@@ -171,12 +171,31 @@ const DriveTable* use_drive_table(const DriveTable* drives) {
   return previous;
 }
 
+#ifdef _WIN32
+bool is_host_separator(char c) { return c == '/' || c == '\\'; }
+bool is_absolute_host_path(const std::string& path) {
+  // "C:x" is relative to drive C:'s current directory, so only "C:\..." counts.
+  if (!path.empty() && is_host_separator(path[0])) return true;
+  return path.size() >= 3 && path[1] == ':' && is_host_separator(path[2]);
+}
+#else
+bool is_host_separator(char c) { return c == '/'; }
+bool is_absolute_host_path(const std::string& path) { return !path.empty() && path[0] == '/'; }
+#endif
+
+std::string host_folder_of(const std::string& path) {
+  size_t cut = path.size();
+  while (cut > 0 && !is_host_separator(path[cut - 1])) --cut;
+  return path.substr(0, cut);
+}
+
 std::string shown_host_path(const std::string& path) {
-  if (path.empty() || path[0] == '/') return path;
+  if (path.empty() || is_absolute_host_path(path)) return path;
   std::string cwd = host().current_dir();
   if (cwd.empty()) return path;
   if (path == ".") return cwd;
-  return host_join(cwd, path.compare(0, 2, "./") == 0 ? path.substr(2) : path);
+  bool dot_first = path.size() >= 2 && path[0] == '.' && is_host_separator(path[1]);
+  return host_join(cwd, dot_first ? path.substr(2) : path);
 }
 
 bool drive_is_mapped(const std::string& dos_name, std::string* why) {
@@ -191,8 +210,12 @@ bool drive_is_mapped(const std::string& dos_name, std::string* why) {
 
 std::string host_join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
+  if (is_host_separator(dir.back())) return dir + name;
+#ifdef _WIN32
+  return dir + "\\" + name;  // "C:" alone thus means that drive's root
+#else
   return dir + "/" + name;
+#endif
 }
 
 namespace {

@@ -56,6 +56,14 @@ bool drive_is_mapped(const std::string& dos_name, std::string* why);
 // A host path as a diagnostic shows it: a relative one made whole.
 std::string shown_host_path(const std::string& path);
 
+// Host path rules: POSIX paths start at "/" and separate by "/"; Windows
+// ones also by "\", and start at a drive ("C:\BBS"), a server share
+// ("\\server\share") or the current drive's root.
+bool is_host_separator(char c);
+bool is_absolute_host_path(const std::string& path);
+// The folder part of a host path with its closing separator ("" for none).
+std::string host_folder_of(const std::string& path);
+
 // The host path of `name` in host directory `dir` ("" is the current one).
 std::string host_join(const std::string& dir, const std::string& name);
 

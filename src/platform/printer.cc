@@ -3,6 +3,16 @@
 namespace zorvane {
 namespace {
 
+// Where the bytes go without ZORVANE_PRINTER, and how diagnostics name it:
+// piped to lp on POSIX; on Windows a raw job on the default printer, which
+// the host runs through the spooler as if it were a program (host.h).
+#ifdef _WIN32
+constexpr const char* kSpooler = kDefaultPrinterJob;
+#else
+constexpr const char* kSpooler = "lp";
+#endif
+const std::string kSpoolerShown = std::string(kSpooler) + " (no ZORVANE_PRINTER is set)";
+
 DosError reach(Printer& p) {
   p.reached = true;
   std::string device;
@@ -12,17 +22,26 @@ DosError reach(Printer& p) {
     return kDosPrinterError;
   }
   int fd = -1;
-  if (int e = host().spawn_writer({"lp"}, &fd, &p.pid)) {
-    p.failure = "lp (no ZORVANE_PRINTER is set) could not be started: " + host().error_text(e);
+  if (int e = host().spawn_writer({kSpooler}, &fd, &p.pid)) {
+#ifdef _WIN32
+    p.failure = kSpoolerShown + " could not be reached: " + host().error_text(e);
+#else
+    p.failure = kSpoolerShown + " could not be started: " + host().error_text(e);
+#endif
     return kDosPrinterError;
   }
-  p.out.adopt_for_writing(fd, "lp");
+  p.out.adopt_for_writing(fd, kSpooler);
   return kDosOk;
 }
 
 // The device the bytes go to, as a diagnostic names it.
 std::string device_failure(const Printer& p) {
-  return p.pid >= 0 ? "the pipe to lp: " + p.out.reason() : "the printer device " + p.out.failure();
+#ifdef _WIN32
+  if (p.pid >= 0) return kSpoolerShown + ": " + p.out.reason();
+#else
+  if (p.pid >= 0) return "the pipe to lp: " + p.out.reason();
+#endif
+  return "the printer device " + p.out.failure();
 }
 
 }  // namespace
@@ -58,12 +77,16 @@ DosError printer_close(Printer& p) {
     int we = host().wait_child(p.pid, &status);
     p.pid = -1;
     if (we != 0) {
+#ifdef _WIN32
+      p.failure = kSpoolerShown + ": the job could not be ended: " + host().error_text(we);
+#else
       p.failure = "waiting for lp: " + host().error_text(we);
+#endif
       return kDosPrinterError;
     }
     if (status != 0) {
-      p.failure = status == 127 ? std::string("lp (no ZORVANE_PRINTER is set) was not found")
-                                : "lp exited with status " + std::to_string(status);
+      p.failure = status == 127 ? kSpoolerShown + " was not found"
+                                : std::string(kSpooler) + " exited with status " + std::to_string(status);
       return kDosPrinterError;
     }
   }

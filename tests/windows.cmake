@@ -1,0 +1,1 @@
+# Placeholder until the Windows unit tests are wired.
