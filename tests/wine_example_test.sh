@@ -31,6 +31,10 @@ mkdir -p "$work"
 export WINEPREFIX
 WINEPREFIX=$(cd "$work" && pwd)/wine-prefix
 export WINEDEBUG=-all
+# A fresh prefix is made first: Wine says so on standard error.
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  "$loader" winepath -w / >/dev/null 2>&1 || die "cannot make the Wine prefix $WINEPREFIX"
+fi
 
 tmp=$(mktemp -d /tmp/zorvane-wine-example.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
