@@ -52,10 +52,13 @@ export ZORVANE_TEST_CONCURRENCY_ROUNDS=${ZORVANE_TEST_CONCURRENCY_ROUNDS:-5}
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
   "$loader" winepath -w / >/dev/null 2>&1 || die "cannot make the Wine prefix $WINEPREFIX"
 fi
-# A server already up for the prefix is left as it is.
+# A server already up for the prefix is left as it is. The first program
+# started starts Wine's own services beside it, which stay up with the
+# server: started here, they hold none of a test's pipes.
 if "$server" -p 2>/dev/null; then
   trap '"$server" -k 2>/dev/null' EXIT
 fi
+"$loader" winepath -w / </dev/null >/dev/null 2>&1
 
 # The end-to-end suites, from their sources: Suite.* and, for parameterised
 # ones, Prefix/Suite.*.

@@ -23,6 +23,7 @@
 //   ZORVANE_WINE_LOADER  Wine's loader (default /usr/lib/wine/wine64, else wine)
 // The child gets WINEDEBUG=-all unless the environment sets it.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -151,7 +152,9 @@ int main(int argc, char** argv) {
 
   std::string name = argc > 0 && argv[0][0] != '\0' ? argv[0] : "zorvane";
   name = name.substr(name.find_last_of('/') + 1);
-  if (name.empty()) name = "zorvane";
+  // Started by its own name (sh's exec "$@" of ZORVANE_TEST_BINARY): the
+  // program's own name, as the Linux binary would have.
+  if (name.empty() || name == "zorvane_wine_launcher") name = "zorvane";
   if (!ends_with_exe(name)) name += ".exe";
   const size_t slash = exe.find_last_of('/');
   const std::string exe_dir = slash == std::string::npos ? "." : exe.substr(0, slash);
@@ -207,22 +210,41 @@ int main(int argc, char** argv) {
     run();
   }
   ::close(err[1]);
+  // Read until the program has ended and what it wrote is drained: a process
+  // Wine starts beside it (its services, on a prefix's first start) may keep
+  // the pipe open long after.
   std::string pending;
   char buf[4096];
+  int status = 0;
+  bool ended = false;
   for (;;) {
-    ssize_t n = ::read(err[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    pending.append(buf, static_cast<size_t>(n));
-    const size_t line_end = pending.rfind('\n');
-    if (line_end == std::string::npos) continue;
-    write_all(STDERR_FILENO, host_paths_back(pending.substr(0, line_end + 1)));
-    pending.erase(0, line_end + 1);
+    struct pollfd p = {err[0], POLLIN, 0};
+    const int ready = ::poll(&p, 1, ended ? 0 : 20);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0) {
+      ssize_t n = ::read(err[0], buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n > 0) {
+        pending.append(buf, static_cast<size_t>(n));
+        const size_t line_end = pending.rfind('\n');
+        if (line_end != std::string::npos) {
+          write_all(STDERR_FILENO, host_paths_back(pending.substr(0, line_end + 1)));
+          pending.erase(0, line_end + 1);
+        }
+        continue;
+      }
+      if (!ended) {  // end of file: every writer is gone
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        ended = true;
+      }
+      break;
+    }
+    if (ended) break;  // drained
+    pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child) ended = true;
   }
   write_all(STDERR_FILENO, host_paths_back(pending));
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   // Ended by a signal: so is the launcher, for the tests to see.
   const int sig = WTERMSIG(status);
