@@ -33,12 +33,12 @@ declare -A needed_by=(
   [man-db]="tests/manpage_lint.sh and tests/package_test.sh skip their man checks"
   [groff-base]="tests/manpage_lint.sh is skipped"
   [dosbox]="tests/dosbox_test.sh is skipped"
-  [g++-mingw-w64-x86-64-posix]="the Windows build and its tests are skipped"
-  [wine64]="the Windows build's tests under Wine are skipped"
+  [g++-mingw-w64-x86-64-posix]="the Windows build (cmake --preset windows) cannot be made"
+  [wine64]="zorvane.exe and its tests cannot be run here"
   [groff]="the Windows build (its zip renders the manual page as HTML) is skipped"
 )
 order=(g++ cmake libgtest-dev clang-14 libclang-rt-14-dev cups cups-client lintian man-db groff-base dosbox
-       g++-mingw-w64-x86-64-posix wine64 groff)
+  g++-mingw-w64-x86-64-posix wine64 groff)
 
 # What is there: programs by command -v, libraries by one dpkg-query.
 missing_now() {
@@ -53,7 +53,7 @@ missing_now() {
   command -v groff >/dev/null || miss+=(groff-base)
   command -v dosbox >/dev/null || miss+=(dosbox)
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || miss+=(g++-mingw-w64-x86-64-posix)
-  { [[ -x /usr/lib/wine/wine64 ]] || command -v wine64; } >/dev/null || miss+=(wine64)
+  [[ -x /usr/lib/wine/wine64 ]] || command -v wine64 >/dev/null || miss+=(wine64)
   local installed
   installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' libgtest-dev libclang-rt-14-dev groff 2>/dev/null || true)
   for lib in libgtest-dev libclang-rt-14-dev groff; do

@@ -1,8 +1,10 @@
 #include "platform/dir_search.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
@@ -48,6 +50,7 @@ TEST(MaskMatches, Table) {
   }
 }
 
+#ifndef _WIN32  // symbolic links and fifos as POSIX makes them; left out of the Windows tests
 // A directory with every kind of entry the search must tell apart.
 class DirSearch : public ::testing::Test {
  protected:
@@ -125,6 +128,8 @@ TEST_F(DirSearch, FailedListingReportsNothing) {
   fh.fail_at(1, EIO);
   EXPECT_EQ(search("Q:*.*", 16), Listing{});
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace zorvane

@@ -1,7 +1,9 @@
 #include "platform/dos_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "platform/text_file.h"
 #include "tests/support/fault_host.h"
@@ -164,6 +166,20 @@ TEST(TextFile, LineEndsCtrlZAndLongLines) {
   EXPECT_EQ(lines, want);
 }
 
+// A file written whole over one in another case replaces that one, which
+// keeps its name (on Linux the resolver finds it; on Windows the host keeps it).
+TEST(DosFile, WholeFileOverAnotherCaseKeepsTheEntrysName) {
+  testkit::TempDir dir;
+  testkit::write_file(dir.at("Area.Rpt"), "old");
+  DosFile f;
+  ASSERT_EQ(f.create_whole(dir.at("AREA.RPT")), kDosOk);
+  ASSERT_EQ(f.write("new", 3), kDosOk);
+  ASSERT_EQ(f.close(), kDosOk);
+  EXPECT_EQ(testkit::list_dir(dir.path()), std::vector<std::string>{"Area.Rpt"});
+  EXPECT_EQ(testkit::read_file(dir.at("Area.Rpt")), "new");
+}
+
+#ifndef _WIN32  // a fifo; left out of the Windows tests
 TEST(DosFile, OnlyRegularFilesOpenForReading) {
   testkit::TempDir dir;
   ASSERT_EQ(::mkfifo(dir.at("UPLOADS.DIR").c_str(), 0644), 0);
@@ -171,6 +187,8 @@ TEST(DosFile, OnlyRegularFilesOpenForReading) {
   EXPECT_EQ(f.open_read(dir.at("UPLOADS.DIR")), DosError{5});  // and does not wait for a writer
   EXPECT_FALSE(f.is_open());
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace zorvane

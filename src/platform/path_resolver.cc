@@ -211,11 +211,8 @@ bool drive_is_mapped(const std::string& dos_name, std::string* why) {
 std::string host_join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   if (is_host_separator(dir.back())) return dir + name;
-#ifdef _WIN32
-  return dir + "\\" + name;  // "C:" alone thus means that drive's root
-#else
+  // Windows takes "/" as well as "\\", so one separator serves both hosts.
   return dir + "/" + name;
-#endif
 }
 
 namespace {

@@ -25,6 +25,8 @@ class Resolver : public ::testing::Test {
   FaultHost fh;
 };
 
+#ifndef _WIN32  // names that differ only in case, which a Windows file system
+// cannot tell apart (it finds another case by itself)
 TEST_F(Resolver, ExistingNames) {
   ScopedHost scope(&fh);
   const std::string files = dir.at("bbs/sl/files/");
@@ -108,6 +110,31 @@ TEST_F(Resolver, ExactDirectoriesGiveTheSameAnswers) {
     }
   }
 }
+
+#endif  // _WIN32
+
+#ifdef _WIN32
+// Windows host paths: a drive's folder written with backslashes, and a name
+// in another case found by the file system itself (the same file).
+TEST_F(Resolver, BackslashFoldersAndOtherCasesOnWindows) {
+  std::string root = dir.at("bbs");
+  for (char& ch : root) {
+    if (ch == '/') ch = '\\';
+  }
+  fh.env = {{"ZORVANE_DRIVE_C", root + "\\"}};
+  ScopedHost scope(&fh);
+  std::string got;
+  ASSERT_EQ(resolve_existing("C:\\SL\\FILES\\AREAS", &got), kDosOk);
+  EXPECT_EQ(got.substr(0, root.size() + 1), root + "\\");
+  EXPECT_EQ(testkit::read_file(got), "x");
+  bool exists = false;
+  ASSERT_EQ(resolve_for_create("C:\\SL\\FILES\\MIXED.DLS", &got, &exists), kDosOk);
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(resolve_existing("C:\\SL\\FILES\\NONE.DIR", &got), DosError{2});
+  EXPECT_EQ(resolve_existing("C:\\SL\\NOWHERE\\X.DIR", &got), DosError{3});
+  EXPECT_EQ(resolve_existing("C:\\SL\\FILES\\AREAS\\X.DIR", &got), DosError{3});  // a file on the way
+}
+#endif
 
 TEST_F(Resolver, RelativeNamesStartInTheCurrentDirectory) {
   ScopedHost scope(&fh);

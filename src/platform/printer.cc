@@ -3,15 +3,24 @@
 namespace zorvane {
 namespace {
 
-// Where the bytes go without ZORVANE_PRINTER, and how diagnostics name it:
-// piped to lp on POSIX; on Windows a raw job on the default printer, which
-// the host runs through the spooler as if it were a program (host.h).
+// Where the bytes go without ZORVANE_PRINTER, and the words diagnostics
+// use for it: piped to lp on POSIX; on Windows a raw job on the default
+// printer, which the host runs through the spooler as if it were a program
+// (host.h). Plain texts: nothing of the printer is allocated before it is used.
+struct Spooler {
+  const char* program;
+  const char* not_started;  // after "PROGRAM (no ZORVANE_PRINTER is set)"
+  const char* pipe;         // a failed write, before the reason
+  const char* not_ended;    // a failed wait_child, before the reason
+};
 #ifdef _WIN32
-constexpr const char* kSpooler = kDefaultPrinterJob;
+constexpr Spooler kSpooler = {kDefaultPrinterJob, " could not be reached: ",
+                              "the default printer (no ZORVANE_PRINTER is set): ",
+                              "the default printer (no ZORVANE_PRINTER is set): the job could not be ended: "};
 #else
-constexpr const char* kSpooler = "lp";
+constexpr Spooler kSpooler = {"lp", " could not be started: ", "the pipe to lp: ", "waiting for lp: "};
 #endif
-const std::string kSpoolerShown = std::string(kSpooler) + " (no ZORVANE_PRINTER is set)";
+std::string spooler_shown() { return std::string(kSpooler.program) + " (no ZORVANE_PRINTER is set)"; }
 
 DosError reach(Printer& p) {
   p.reached = true;
@@ -22,26 +31,17 @@ DosError reach(Printer& p) {
     return kDosPrinterError;
   }
   int fd = -1;
-  if (int e = host().spawn_writer({kSpooler}, &fd, &p.pid)) {
-#ifdef _WIN32
-    p.failure = kSpoolerShown + " could not be reached: " + host().error_text(e);
-#else
-    p.failure = kSpoolerShown + " could not be started: " + host().error_text(e);
-#endif
+  if (int e = host().spawn_writer({kSpooler.program}, &fd, &p.pid)) {
+    p.failure = spooler_shown() + kSpooler.not_started + host().error_text(e);
     return kDosPrinterError;
   }
-  p.out.adopt_for_writing(fd, kSpooler);
+  p.out.adopt_for_writing(fd, kSpooler.program);
   return kDosOk;
 }
 
 // The device the bytes go to, as a diagnostic names it.
 std::string device_failure(const Printer& p) {
-#ifdef _WIN32
-  if (p.pid >= 0) return kSpoolerShown + ": " + p.out.reason();
-#else
-  if (p.pid >= 0) return "the pipe to lp: " + p.out.reason();
-#endif
-  return "the printer device " + p.out.failure();
+  return p.pid >= 0 ? kSpooler.pipe + p.out.reason() : "the printer device " + p.out.failure();
 }
 
 }  // namespace
@@ -77,16 +77,12 @@ DosError printer_close(Printer& p) {
     int we = host().wait_child(p.pid, &status);
     p.pid = -1;
     if (we != 0) {
-#ifdef _WIN32
-      p.failure = kSpoolerShown + ": the job could not be ended: " + host().error_text(we);
-#else
-      p.failure = "waiting for lp: " + host().error_text(we);
-#endif
+      p.failure = kSpooler.not_ended + host().error_text(we);
       return kDosPrinterError;
     }
     if (status != 0) {
-      p.failure = status == 127 ? kSpoolerShown + " was not found"
-                                : std::string(kSpooler) + " exited with status " + std::to_string(status);
+      p.failure = status == 127 ? spooler_shown() + " was not found"
+                                : std::string(kSpooler.program) + " exited with status " + std::to_string(status);
       return kDosPrinterError;
     }
   }

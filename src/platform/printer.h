@@ -2,7 +2,8 @@
 // device is reached only when its first byte is written, so a run without -p
 // never touches it. With ZORVANE_PRINTER set, that file or device is opened
 // for appending; otherwise the bytes are piped to `lp`, whose exit status is
-// checked when the printer is closed. Any failure is DOS error 160.
+// checked when the printer is closed (on Windows they go raw to the default
+// printer, as one spooler job ended at the close). Any failure is DOS error 160.
 #ifndef ZORVANE_PLATFORM_PRINTER_H_
 #define ZORVANE_PLATFORM_PRINTER_H_
 

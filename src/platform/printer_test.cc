@@ -1,7 +1,9 @@
 #include "platform/printer.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstdlib>
 
@@ -13,9 +15,9 @@ namespace {
 
 TEST(Printer, NotTouchedUntilWrittenThenAppends) {
   testkit::TempDir dir;
-  testkit::write_file(dir.at("lpt1"), "old\r\n");
+  testkit::write_file(dir.at("printer.out"), "old\r\n");
   FaultHost fh(real_host());
-  fh.env = {{"ZORVANE_PRINTER", dir.at("lpt1")}};
+  fh.env = {{"ZORVANE_PRINTER", dir.at("printer.out")}};
   ScopedHost scope(&fh);
   Printer p;
   printer_open(p);
@@ -25,9 +27,10 @@ TEST(Printer, NotTouchedUntilWrittenThenAppends) {
   EXPECT_EQ(printer_write(p, "line\r\n"), kDosOk);
   EXPECT_EQ(printer_write(p, "\f\r\n"), kDosOk);
   EXPECT_EQ(printer_close(p), kDosOk);
-  EXPECT_EQ(testkit::read_file(dir.at("lpt1")), "old\r\nline\r\n\f\r\n");
+  EXPECT_EQ(testkit::read_file(dir.at("printer.out")), "old\r\nline\r\n\f\r\n");
 }
 
+#ifndef _WIN32  // /dev/full and a stand-in lp on PATH; left out of the Windows tests
 TEST(Printer, FailuresAreDeviceErrors) {
   testkit::TempDir dir;
   FaultHost fh(real_host());
@@ -78,6 +81,8 @@ TEST(Printer, MissingLpFailsAtTheFirstWrite) {
   EXPECT_EQ(printer_write(p, "banner\r\n"), DosError{160});
   ::setenv("PATH", path.c_str(), 1);
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace zorvane

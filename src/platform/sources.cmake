@@ -23,3 +23,6 @@ list(APPEND ZORVANE_TEST_SOURCES
   src/platform/path_resolver_test.cc
   src/platform/printer_test.cc
 )
+if(WIN32)
+  list(APPEND ZORVANE_TEST_SOURCES src/platform/windows_host_test.cc)
+endif()

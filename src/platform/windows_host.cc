@@ -13,12 +13,17 @@
 #include <winspool.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <mutex>
 
 namespace zorvane {
 namespace {
+
+// Every open shares reading, writing and deleting, so that another process
+// (the board, another run) can read, replace or remove a file this run holds.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // ---- Names -------------------------------------------------------------
 
@@ -40,6 +45,23 @@ std::string narrow(const wchar_t* w, size_t len) {
 
 std::string narrow(const std::wstring& w) { return narrow(w.data(), w.size()); }
 
+// The wide name the calls are given. A path longer than MAX_PATH allows is
+// given the "\\?\" prefix, which lifts that limit; as the prefix passes
+// the path on untouched, it is made whole (and "\\" only) first.
+std::wstring host_name(const std::string& path) {
+  std::wstring w = wide(path);
+  if (w.size() < MAX_PATH - 12 || w.compare(0, 4, L"\\\\?\\") == 0) return w;
+  DWORD n = ::GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return w;
+  std::wstring full(n, L'\0');
+  n = ::GetFullPathNameW(w.c_str(), n, full.data(), nullptr);
+  if (n == 0 || n >= full.size()) return w;
+  full.resize(n);
+  if (full.compare(0, 4, L"\\\\?\\") == 0 || full.compare(0, 4, L"\\\\.\\") == 0) return full;
+  if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 // A NUL byte would cut the name short, so such a name names nothing.
 bool holds_nul(const std::string& path) { return path.find('\0') != std::string::npos; }
 
@@ -54,6 +76,59 @@ std::wstring parent_of(const std::wstring& p) {
   while (cut > 0 && is_sep(p[cut - 1])) --cut;
   if (cut == 0 || (cut == 2 && p[1] == L':')) return end == 0 ? std::wstring() : p.substr(0, end);
   return p.substr(0, cut);
+}
+
+// A rename onto an entry that is there in another case replaces it under
+// its own name, as the resolver's lookup of it would (NTFS would take the
+// new name's case otherwise).
+void keep_entry_case(std::wstring* to) {
+  if (to->find_first_of(L"*?") != std::wstring::npos) return;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = ::FindFirstFileExW(to->c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0);
+  if (h == INVALID_HANDLE_VALUE) return;
+  ::FindClose(h);
+  size_t cut = to->size();
+  while (cut > 0 && !is_sep((*to)[cut - 1])) --cut;
+  const std::wstring own = fd.cFileName;
+  if (to->size() - cut == own.size() && to->compare(cut, std::wstring::npos, own) != 0 &&
+      ::CompareStringOrdinal(to->c_str() + cut, static_cast<int>(own.size()), own.c_str(),
+                             static_cast<int>(own.size()), TRUE) == CSTR_EQUAL) {
+    to->replace(cut, std::wstring::npos, own);
+  }
+}
+
+// Renames `from` onto `to` with POSIX semantics: an open file in the way
+// is replaced all the same (its readers keep the old one). False where the
+// system or the file system cannot.
+bool posix_rename(const std::wstring& from, const std::wstring& to) {
+  DWORD n = ::GetFullPathNameW(to.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return false;
+  std::wstring full(n, L'\0');
+  n = ::GetFullPathNameW(to.c_str(), n, full.data(), nullptr);
+  if (n == 0 || n >= full.size()) return false;
+  full.resize(n);
+  // FILE_RENAME_INFO with its Flags (the layout of Windows 10's headers).
+  struct RenameInfo {
+    DWORD flags;
+    HANDLE root;
+    DWORD name_bytes;
+    WCHAR name[1];
+  };
+  constexpr DWORD kReplaceIfExists = 0x1, kPosixSemantics = 0x2;
+  // FileRenameInfoEx, which the headers name only for a Windows 10 target.
+  const auto kRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+  std::vector<char> buf(offsetof(RenameInfo, name) + (full.size() + 1) * sizeof(WCHAR));
+  auto* info = reinterpret_cast<RenameInfo*>(buf.data());
+  info->flags = kReplaceIfExists | kPosixSemantics;
+  info->root = nullptr;
+  info->name_bytes = static_cast<DWORD>(full.size() * sizeof(WCHAR));
+  std::memcpy(info->name, full.c_str(), (full.size() + 1) * sizeof(WCHAR));
+  HANDLE h = ::CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = ::SetFileInformationByHandle(h, kRenameInfoEx, buf.data(), static_cast<DWORD>(buf.size())) != 0;
+  ::CloseHandle(h);
+  return ok;
 }
 
 // ---- Errors ------------------------------------------------------------
@@ -135,9 +210,8 @@ struct Slot {
   HANDLE file = INVALID_HANDLE_VALUE;
   HANDLE printer = nullptr;  // a spooler job when not null
   bool in_use = false;
+  bool locked = false;  // a lock's own handle: its lock goes before it closes
 };
-
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // A lock is a byte far beyond any file's end, so that it keeps out only
 // other runs that lock, never a reader of the file (Windows locks are
@@ -188,7 +262,7 @@ class WindowsHost final : public Host {
  public:
   int open_read(const std::string& path, int* fd) override {
     if (holds_nul(path) || path.empty()) return ENOENT;
-    const std::wstring w = wide(path);
+    const std::wstring w = host_name(path);
     // Folders open too (as on POSIX), so that the caller can tell "is a directory".
     HANDLE h = ::CreateFileW(w.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -197,7 +271,7 @@ class WindowsHost final : public Host {
   }
   int open_write(const std::string& path, WriteMode mode, int* fd) override {
     if (holds_nul(path) || path.empty()) return ENOENT;
-    const std::wstring w = wide(path);
+    const std::wstring w = host_name(path);
     DWORD access = GENERIC_WRITE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
     DWORD disposition = OPEN_ALWAYS;
     DWORD flags = FILE_ATTRIBUTE_NORMAL;
@@ -274,7 +348,7 @@ class WindowsHost final : public Host {
   int lstat(const std::string& path, HostStat* st) override { return stat_path(path, st, true); }
   int real_path(const std::string& path, std::string* resolved) override {
     if (holds_nul(path) || path.empty()) return ENOENT;
-    const std::wstring w = wide(path);
+    const std::wstring w = host_name(path);
     HANDLE h = ::CreateFileW(w.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return path_failure(w, ::GetLastError());
@@ -315,7 +389,7 @@ class WindowsHost final : public Host {
   int list_dir(const std::string& path, std::vector<std::string>* names) override {
     names->clear();
     if (holds_nul(path)) return ENOENT;
-    std::wstring dir = path.empty() ? std::wstring(L".") : wide(path);
+    std::wstring dir = path.empty() ? std::wstring(L".") : host_name(path);
     std::wstring pattern = dir;
     if (!is_sep(pattern.back()) && pattern.back() != L':') pattern += L'\\';
     pattern += L'*';
@@ -347,10 +421,15 @@ class WindowsHost final : public Host {
   }
   int rename(const std::string& from, const std::string& to) override {
     if (holds_nul(from) || holds_nul(to) || from.empty() || to.empty()) return ENOENT;
-    const std::wstring f = wide(from), t = wide(to);
+    const std::wstring f = host_name(from);
+    std::wstring t = host_name(to);
+    keep_entry_case(&t);
     constexpr DWORD kFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
     if (::MoveFileExW(f.c_str(), t.c_str(), kFlags)) return 0;
     DWORD code = ::GetLastError();
+    // A file that another process holds open cannot be replaced so; POSIX
+    // semantics (Windows 10 on NTFS) replace it as Linux does.
+    if (code == ERROR_ACCESS_DENIED && posix_rename(f, t)) return 0;
     // POSIX replaces a file whatever its mode; Windows refuses a read-only
     // one, so the attribute is lifted for the replace (and put back if it fails).
     DWORD a = ::GetFileAttributesW(t.c_str());
@@ -365,7 +444,7 @@ class WindowsHost final : public Host {
   }
   int unlink(const std::string& path) override {
     if (holds_nul(path) || path.empty()) return ENOENT;
-    const std::wstring w = wide(path);
+    const std::wstring w = host_name(path);
     if (::DeleteFileW(w.c_str())) return 0;
     DWORD code = ::GetLastError();
     // As for rename: POSIX removes a read-only file too.
@@ -472,10 +551,29 @@ class WindowsHost final : public Host {
     }
     std::lock_guard<std::mutex> hold(mu_);
     int e = adopt_locked(own, nullptr, lock);
-    if (e != 0) ::CloseHandle(own);
-    return e;
+    if (e != 0) {
+      OVERLAPPED at{};
+      at.OffsetHigh = kLockOffsetHigh;
+      ::UnlockFileEx(own, 0, 1, 0, &at);
+      ::CloseHandle(own);
+      return e;
+    }
+    slot(*lock)->locked = true;
+    return 0;
   }
-  int unlock(int lock) override { return close(lock); }
+  int unlock(int lock) override {
+    // The lock belongs to the open file, which the descriptor the lock was
+    // taken on may still hold open: released outright, then the handle closed.
+    {
+      std::lock_guard<std::mutex> hold(mu_);
+      Slot* s = slot(lock);
+      if (s == nullptr || !s->locked) return EBADF;
+      OVERLAPPED at{};
+      at.OffsetHigh = kLockOffsetHigh;
+      ::UnlockFileEx(s->file, 0, 1, 0, &at);
+    }
+    return close(lock);
+  }
   int today(HostDate* date) override {
     SYSTEMTIME t;
     ::GetLocalTime(&t);
@@ -618,7 +716,7 @@ class WindowsHost final : public Host {
   }
   int stat_path(const std::string& path, HostStat* st, bool as_link) {
     if (holds_nul(path) || path.empty()) return ENOENT;
-    const std::wstring w = wide(path);
+    const std::wstring w = host_name(path);
     DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (as_link ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     HANDLE h = ::CreateFileW(w.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) {

@@ -40,7 +40,7 @@ class Routing : public ::testing::Test {
   void SetUp() override {
     reset_run_state();
     fh.capture_stdout = true;
-    fh.env = {{"ZORVANE_PRINTER", dir.at("lpt1")}};
+    fh.env = {{"ZORVANE_PRINTER", dir.at("printer.out")}};
   }
   void TearDown() override { reset_run_state(); }
   // The report file (report.txt) and the printer as destinations too.
@@ -71,7 +71,7 @@ TEST_F(Routing, ScreenFileAndPrinterInThatOrder) {
   ASSERT_EQ(RUN.OUT_FILE.close(), kDosOk);
   ASSERT_EQ(printer_close(RUN.LST), kDosOk);
   EXPECT_EQ(testkit::read_file(dir.at("report.txt")), "top\r\n");
-  EXPECT_EQ(testkit::read_file(dir.at("lpt1")), "\\RDtop\\NO\r\n");
+  EXPECT_EQ(testkit::read_file(dir.at("printer.out")), "\\RDtop\\NO\r\n");
   // screen, file, then the printer (reached on its first byte)
   ASSERT_GE(fh.log().size(), base + 4);
   EXPECT_EQ(fh.log()[base].op, HostOp::kStdoutWrite);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -321,7 +322,7 @@ TEST_F(ReportLayout, PerReportFileWithCodesEndsWithNo) {
 }
 
 TEST_F(ReportLayout, PerReportFileThatCannotBeCreatedIsFatal) {
-  ASSERT_EQ(mkdir(dir.at("AREA.RPT").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.at("AREA.RPT")));
   RUN.IND_FLAG = true;
   RUN.IND_EXT = "RPT";
   try {

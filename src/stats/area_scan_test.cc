@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -372,9 +374,16 @@ TEST_F(AreaScan, AnAreaLockedByAnotherRunIsWaitedForThenGivenUp) {
   testkit::write_file(file("A.DIR"), testkit::dir_bytes({{"X.ZIP", "x", 15}}));
   const std::string old_history = testkit::dls_bytes({{"X.ZIP", 5}});
   testkit::write_file(file("A.DLS"), old_history);
+#ifdef _WIN32
+  // The other run's lock as the Windows host takes it, on a handle of its own.
+  int other = -1, other_lock = -1;
+  ASSERT_EQ(real_host().open_read(file("A.DIR"), &other), 0);
+  ASSERT_EQ(real_host().lock(other, 0, &other_lock), 0);
+#else
   int other = ::open(file("A.DIR").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(other, 0);
   ASSERT_EQ(::flock(other, LOCK_EX), 0);
+#endif
 
   RUN.LOCK_WAIT = 0;
   Outcome o = scan("A");
@@ -392,6 +401,15 @@ TEST_F(AreaScan, AnAreaLockedByAnotherRunIsWaitedForThenGivenUp) {
   // Let go a moment after the run starts to wait: it goes on, and counts since that history.
   start_run(true);
   RUN.LOCK_WAIT = 20;
+#ifdef _WIN32
+  std::thread release([other_lock] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    real_host().unlock(other_lock);
+  });
+  o = scan("A");
+  release.join();
+  real_host().close(other);
+#else
   std::thread release([other] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::flock(other, LOCK_UN);
@@ -399,6 +417,7 @@ TEST_F(AreaScan, AnAreaLockedByAnotherRunIsWaitedForThenGivenUp) {
   o = scan("A");
   release.join();
   ::close(other);
+#endif
   EXPECT_FALSE(o.fatal);
   EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), (Ranked{{"X.ZIP", 10}}));
   EXPECT_EQ(testkit::read_file(file("A.DLS")), testkit::dls_bytes({{"X.ZIP", 15}}));
@@ -643,6 +662,7 @@ TEST_F(AreaScan, DirectoryFileFaults) {
   }
 }
 
+#ifndef _WIN32  // a symbolic link as POSIX makes it; left out of the Windows tests
 // A stale successor that is a link to another file is replaced, never written through.
 TEST_F(AreaScan, StaleSuccessorLinkIsReplacedNotFollowed) {
   testkit::write_file(file("UPLOADS.DIR"), testkit::dir_bytes({{"A.ZIP", "a", 20}}));
@@ -654,6 +674,8 @@ TEST_F(AreaScan, StaleSuccessorLinkIsReplacedNotFollowed) {
   EXPECT_EQ(testkit::read_file(file("UPLOADS.DLS")), testkit::dls_bytes({{"A.ZIP", 20}}));
   EXPECT_FALSE(testkit::file_exists(file("UPLOADS.$$$")));
 }
+
+#endif  // _WIN32
 
 // A path so long that the names would collide if they were cut at 255
 // characters: the board's directory file is only read.

@@ -15,6 +15,8 @@
 namespace zorvane {
 namespace {
 
+#ifndef _WIN32  // the in-memory host gives POSIX's errnos; Windows answers a directory
+// in the way with access denied instead, so the two differ there by design
 // The same board of files on the real machine (in a temporary directory, the
 // current directory of the operations) and in the fake.
 struct Both {
@@ -121,6 +123,8 @@ TEST(FakeHost, GivesTheSameErrnosAsTheRealMachine) {
     EXPECT_EQ(c.script(rel.fake, ""), real) << c.what << " (relative)";
   }
 }
+#endif  // _WIN32
+
 
 TEST(FakeHost, KeepsFilesTimesAndListingsAndServesTheDosLayer) {
   FakeHost h;

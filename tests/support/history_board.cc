@@ -1,6 +1,8 @@
 #include "tests/support/history_board.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <stdexcept>
@@ -13,18 +15,16 @@ namespace zorvane::testkit {
 namespace fs = std::filesystem;
 
 std::string fast_temp_parent() {
+#ifndef _WIN32
   std::error_code ec;
   if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
-  return fs::temp_directory_path().string();
+#endif
+  return temp_parent();
 }
 
 HistoryBoard::HistoryBoard(std::vector<HistoryArea> areas, const std::string& sysname)
     : areas_(std::move(areas)) {
-  std::string tmpl = fast_temp_parent() + "/zorvane-board-XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  if (::mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp " + tmpl);
-  root_ = buf.data();
+  root_ = make_temp_dir(fast_temp_parent(), "zorvane-board-");
   ConfigSpec config;
   config.SYSNAME = sysname;
   config.PROGPATH = "C:\\SL\\";

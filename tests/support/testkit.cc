@@ -1,10 +1,20 @@
 #include "tests/support/testkit.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <chrono>
+#include <random>
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -26,13 +36,66 @@ namespace zorvane::testkit {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
-  std::string tmpl = (fs::temp_directory_path() / "zorvane-test-XXXXXX").string();
+#ifdef _WIN32
+namespace {
+
+// The tests hand temporary paths to the program as DOS names, where "C:"
+// would name a DOS drive. So on Windows they are written from the root of
+// the current drive, with "/" as the program joins paths ("/Users/.../Temp/
+// zorvane-test-..."), and the tests run with the temporary folder's drive
+// current. Under Wine a path from "/" is a Unix path instead, so there the
+// temporary folders are made in the Unix /tmp, named as on Linux.
+bool under_wine() {
+  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+const bool g_on_temp_drive = [] {
+  std::error_code ec;
+  if (!under_wine()) fs::current_path(fs::temp_directory_path(ec), ec);
+  return !ec;
+}();
+
+std::string without_drive(const std::string& path) {
+  (void)g_on_temp_drive;
+  std::string p = path.size() >= 2 && path[1] == ':' ? path.substr(2) : path;
+  for (char& c : p) {
+    if (c == '\\') c = '/';
+  }
+  return p;
+}
+
+}  // namespace
+
+std::string temp_parent() { return under_wine() ? std::string("/tmp") : without_drive(fs::temp_directory_path().string()); }
+
+std::string make_temp_dir(const std::string& parent, const std::string& prefix) {
+  // No mkdtemp: a random name, taken only if create_directory made it new.
+  static std::mt19937_64 gen(std::random_device{}() ^
+                             static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const char* digits = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = prefix;
+    for (int i = 0; i < 6; ++i) name += digits[gen() % 36];
+    std::string p = without_drive(parent) + "/" + name;
+    std::error_code ec;
+    if (fs::create_directory(p, ec)) return p;
+  }
+  throw std::runtime_error("cannot make a temporary directory in " + parent);
+}
+#else
+std::string temp_parent() { return fs::temp_directory_path().string(); }
+
+std::string make_temp_dir(const std::string& parent, const std::string& prefix) {
+  std::string tmpl = parent + "/" + prefix + "XXXXXX";
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
-  if (::mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = buf.data();
+  if (::mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp " + tmpl);
+  return buf.data();
 }
+#endif
+
+TempDir::TempDir() : path_(make_temp_dir(temp_parent(), "zorvane-test-")) {}
 
 TempDir::~TempDir() {
   std::error_code ec;
@@ -59,8 +122,13 @@ std::string read_file(const std::string& path) {
 }
 
 bool file_exists(const std::string& path) {
+#ifdef _WIN32
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+#else
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
+#endif
 }
 
 void make_dirs(const std::string& path) { fs::create_directories(path); }
@@ -88,10 +156,25 @@ void set_mtime(const std::string& path, int year, int month, int day) {
   tm.tm_hour = 12;
   tm.tm_isdst = -1;
   time_t t = ::mktime(&tm);
+#ifdef _WIN32
+  std::error_code ec;
+  fs::last_write_time(path, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(t)), ec);
+  if (ec) throw std::runtime_error("last_write_time " + path);
+#else
   struct timespec times[2] = {{t, 0}, {t, 0}};
   if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("utimensat");
+#endif
 }
 
+#ifdef _WIN32
+// The Windows build has no launcher: the end-to-end tests that start the
+// binary are run from the Linux tests against zorvane.exe instead.
+Result launch(const Launch&) {
+  Result r;
+  r.not_started = "starting the binary is not built into the Windows tests";
+  return r;
+}
+#else
 namespace {
 
 // The stage at which a child could not start the program, with its errno,
@@ -237,6 +320,8 @@ Result launch(const Launch& how) {
   ::close(err_fd);
   return r;
 }
+
+#endif  // _WIN32
 
 Result run_binary(const std::vector<std::string>& args, const std::string& cwd,
                   const std::vector<std::pair<std::string, std::string>>& env,

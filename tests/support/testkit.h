@@ -16,6 +16,12 @@
 
 namespace zorvane::testkit {
 
+// Makes a new, empty directory PARENT/PREFIX followed by a unique suffix,
+// and returns its path (mkdtemp on POSIX).
+std::string make_temp_dir(const std::string& parent, const std::string& prefix);
+// The folder the tests' temporary directories go in.
+std::string temp_parent();
+
 class TempDir {
  public:
   TempDir();
