@@ -126,8 +126,10 @@ std::string host_paths_back(const std::string& text) {
 }
 
 pid_t child = -1;
+volatile sig_atomic_t signalled = 0;
 
 void pass_on(int sig) {
+  signalled = 1;
   if (child > 0) ::kill(child, sig == SIGALRM ? SIGKILL : sig);
 }
 
@@ -135,7 +137,9 @@ void write_all(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
+    // A signal that met a write blocked on a full pipe gives up the rest:
+    // the launcher must not outlive the program it passed the signal on to.
+    if (n < 0 && errno == EINTR && !signalled) continue;
     if (n <= 0) return;
     done += static_cast<size_t>(n);
   }
