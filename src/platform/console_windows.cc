@@ -49,7 +49,13 @@ void open_missing_standard_streams() {
   const DWORD which[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   for (DWORD w : which) {
     HANDLE h = ::GetStdHandle(w);
-    if (h != nullptr && h != INVALID_HANDLE_VALUE) continue;
+    // Missing, or a handle that takes no writes (a stream closed at start:
+    // under Wine its number may even stand for another object of Wine's).
+    DWORD none = 0;
+    bool usable = h != nullptr && h != INVALID_HANDLE_VALUE &&
+                  (w == STD_INPUT_HANDLE || ::WriteFile(h, "", 0, &none, nullptr) ||
+                   ::GetLastError() != ERROR_INVALID_HANDLE);
+    if (usable) continue;
     HANDLE null = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
     if (null != INVALID_HANDLE_VALUE) ::SetStdHandle(w, null);

@@ -8,6 +8,7 @@
 #include "platform/path_resolver.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/fault_host.h"
+#include "tests/support/testkit.h"
 
 namespace zorvane {
 namespace {
@@ -282,6 +283,37 @@ TEST(DosboxConf, VariablesOverrideTheFile) {
   // Without the table only the variables count.
   EXPECT_FALSE(drive_is_mapped("D:\\GAMES\\GAMES.DIR", &reason));
 }
+
+#ifdef _WIN32
+// A configuration as DOSBox on Windows has it: a quoted folder with a drive
+// letter and backslashes, and a folder relative to the configuration's own.
+TEST(DosboxConf, WindowsFoldersWithDriveLettersAndBackslashes) {
+  testkit::TempDir dir;
+  testkit::write_file(dir.at("BBS/SL/CONFIG.BBS"), "c");
+  testkit::write_file(dir.at("conf/cd/GAMES.DIR"), "d");
+  std::string whole;
+  ASSERT_EQ(real_host().real_path(dir.path(), &whole), 0);
+  ASSERT_TRUE(whole.size() > 3 && whole[1] == ':' && whole[2] == '\\') << whole;
+  testkit::write_file(dir.at("conf/board.conf"),
+                      "[autoexec]\r\nmount c \"" + whole + "\\BBS\"\r\nmount d cd\r\n");
+  FaultHost fh(real_host());
+  fh.env_only = true;
+  ScopedHost scope(&fh);
+  DriveTable t;
+  std::vector<std::string> warnings;
+  std::string why;
+  ASSERT_TRUE(read_dosbox_conf(whole + "\\conf\\board.conf", &t, &warnings, &why)) << why;
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+  EXPECT_EQ(shown(t), "C=" + whole + "\\BBS D=" + whole + "\\conf\\cd");
+  const DriveTable* before = use_drive_table(&t);
+  std::string got;
+  EXPECT_EQ(resolve_existing("C:\\SL\\CONFIG.BBS", &got), kDosOk);
+  EXPECT_EQ(testkit::read_file(got), "c");
+  EXPECT_EQ(resolve_existing("D:\\GAMES.DIR", &got), kDosOk);
+  EXPECT_EQ(testkit::read_file(got), "d");
+  use_drive_table(before);
+}
+#endif
 
 }  // namespace
 }  // namespace zorvane

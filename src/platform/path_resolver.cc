@@ -211,7 +211,11 @@ bool drive_is_mapped(const std::string& dos_name, std::string* why) {
 std::string host_join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   if (is_host_separator(dir.back())) return dir + name;
-  // Windows takes "/" as well as "\\", so one separator serves both hosts.
+#ifdef _WIN32
+  // Windows takes either separator: a folder written with backslashes
+  // alone (C:\BBS) is continued with one, any other with "/" as on POSIX.
+  if (dir.find('\\') != std::string::npos && dir.find('/') == std::string::npos) return dir + "\\" + name;
+#endif
   return dir + "/" + name;
 }
 

@@ -158,6 +158,9 @@ int errno_of(DWORD code) {
   }
 }
 
+// A code of this program's own (bit 29: not the system's), for error_text.
+constexpr DWORD kNoDefaultPrinter = 0x20000001;
+
 // The last Win32 code behind each errno value, for error_text.
 constexpr int kErrnoSlots = 256;
 DWORD g_code_of[kErrnoSlots];
@@ -169,6 +172,12 @@ int failure(DWORD code) {
 }
 
 int last_failure() { return failure(::GetLastError()); }
+
+// An errno of the host's own, with no Win32 code behind it (POSIX's words then).
+int bare(int e) {
+  if (e > 0 && e < kErrnoSlots) g_code_of[e] = 0;
+  return e;
+}
 
 // What POSIX says of a path that Windows finds no folder for: ENOENT when a
 // folder on the way is missing, ENOTDIR when one of them is a file. The
@@ -261,7 +270,7 @@ int stat_handle(HANDLE h, HostStat* st, bool as_link) {
 class WindowsHost final : public Host {
  public:
   int open_read(const std::string& path, int* fd) override {
-    if (holds_nul(path) || path.empty()) return ENOENT;
+    if (holds_nul(path) || path.empty()) return bare(ENOENT);
     const std::wstring w = host_name(path);
     // Folders open too (as on POSIX), so that the caller can tell "is a directory".
     HANDLE h = ::CreateFileW(w.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
@@ -270,7 +279,7 @@ class WindowsHost final : public Host {
     return adopt(h, nullptr, fd);
   }
   int open_write(const std::string& path, WriteMode mode, int* fd) override {
-    if (holds_nul(path) || path.empty()) return ENOENT;
+    if (holds_nul(path) || path.empty()) return bare(ENOENT);
     const std::wstring w = host_name(path);
     DWORD access = GENERIC_WRITE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
     DWORD disposition = OPEN_ALWAYS;
@@ -285,6 +294,12 @@ class WindowsHost final : public Host {
     }
     HANDLE h = ::CreateFileW(w.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) return path_failure(w, ::GetLastError());
+    if (mode == WriteMode::kAppend && ::GetFileType(h) != FILE_TYPE_DISK) {
+      // A device (LPT1) or a printer share takes plain writes, not appending.
+      ::CloseHandle(h);
+      h = ::CreateFileW(w.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (h == INVALID_HANDLE_VALUE) return path_failure(w, ::GetLastError());
+    }
     if (mode == WriteMode::kTruncate && ::GetFileType(h) == FILE_TYPE_DISK) {
       // Emptied in place, as O_TRUNC does: the same file, not a new one.
       LARGE_INTEGER zero{};
@@ -298,7 +313,7 @@ class WindowsHost final : public Host {
   }
   int read(int fd, void* buf, size_t n, size_t* got) override {
     HANDLE h = file_of(fd);
-    if (h == INVALID_HANDLE_VALUE) return EBADF;
+    if (h == INVALID_HANDLE_VALUE) return bare(EBADF);
     DWORD want = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
     DWORD r = 0;
     if (!::ReadFile(h, buf, want, &r, nullptr)) {
@@ -312,32 +327,32 @@ class WindowsHost final : public Host {
   int write(int fd, const void* buf, size_t n) override {
     std::lock_guard<std::mutex> hold(mu_);
     Slot* s = slot(fd);
-    if (s == nullptr) return EBADF;
+    if (s == nullptr) return bare(EBADF);
     if (s->printer != nullptr) return spool_write(s->printer, buf, n);
     return write_handle(s->file, buf, n);
   }
   int seek(int fd, uint64_t offset) override {
     HANDLE h = file_of(fd);
-    if (h == INVALID_HANDLE_VALUE) return EBADF;
+    if (h == INVALID_HANDLE_VALUE) return bare(EBADF);
     LARGE_INTEGER to;
     to.QuadPart = static_cast<LONGLONG>(offset);
     return ::SetFilePointerEx(h, to, nullptr, FILE_BEGIN) ? 0 : last_failure();
   }
   int fstat(int fd, HostStat* st) override {
     HANDLE h = file_of(fd);
-    if (h == INVALID_HANDLE_VALUE) return EBADF;
+    if (h == INVALID_HANDLE_VALUE) return bare(EBADF);
     return stat_handle(h, st, false);
   }
   int fsync(int fd) override {
     HANDLE h = file_of(fd);
-    if (h == INVALID_HANDLE_VALUE) return EBADF;
-    if (::GetFileType(h) != FILE_TYPE_DISK) return EINVAL;  // a device or pipe: nothing to wait for
+    if (h == INVALID_HANDLE_VALUE) return bare(EBADF);
+    if (::GetFileType(h) != FILE_TYPE_DISK) return bare(EINVAL);  // a device or pipe: nothing to wait for
     return ::FlushFileBuffers(h) ? 0 : last_failure();
   }
   int close(int fd) override {
     std::lock_guard<std::mutex> hold(mu_);
     Slot* s = slot(fd);
-    if (s == nullptr) return EBADF;
+    if (s == nullptr) return bare(EBADF);
     int e = 0;
     // A spooler job outlives its descriptor, as lp outlives its pipe: wait_child ends it.
     if (s->printer == nullptr && !::CloseHandle(s->file)) e = last_failure();
@@ -347,7 +362,7 @@ class WindowsHost final : public Host {
   int stat(const std::string& path, HostStat* st) override { return stat_path(path, st, false); }
   int lstat(const std::string& path, HostStat* st) override { return stat_path(path, st, true); }
   int real_path(const std::string& path, std::string* resolved) override {
-    if (holds_nul(path) || path.empty()) return ENOENT;
+    if (holds_nul(path) || path.empty()) return bare(ENOENT);
     const std::wstring w = host_name(path);
     HANDLE h = ::CreateFileW(w.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -372,7 +387,7 @@ class WindowsHost final : public Host {
     // No permission bits: only "not writable by the owner" has a Windows
     // counterpart, the read-only attribute.
     HANDLE h = file_of(fd);
-    if (h == INVALID_HANDLE_VALUE) return EBADF;
+    if (h == INVALID_HANDLE_VALUE) return bare(EBADF);
     if (::GetFileType(h) != FILE_TYPE_DISK) return 0;
     FILE_BASIC_INFO info;
     if (!::GetFileInformationByHandleEx(h, FileBasicInfo, &info, sizeof info)) return last_failure();
@@ -388,10 +403,10 @@ class WindowsHost final : public Host {
   }
   int list_dir(const std::string& path, std::vector<std::string>* names) override {
     names->clear();
-    if (holds_nul(path)) return ENOENT;
+    if (holds_nul(path)) return bare(ENOENT);
     std::wstring dir = path.empty() ? std::wstring(L".") : host_name(path);
     std::wstring pattern = dir;
-    if (!is_sep(pattern.back()) && pattern.back() != L':') pattern += L'\\';
+    if (!is_sep(pattern.back())) pattern += L'\\';  // "C:" too: its root, as host_join has it
     pattern += L'*';
     WIN32_FIND_DATAW fd;
     HANDLE h = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
@@ -420,7 +435,7 @@ class WindowsHost final : public Host {
     return e;
   }
   int rename(const std::string& from, const std::string& to) override {
-    if (holds_nul(from) || holds_nul(to) || from.empty() || to.empty()) return ENOENT;
+    if (holds_nul(from) || holds_nul(to) || from.empty() || to.empty()) return bare(ENOENT);
     const std::wstring f = host_name(from);
     std::wstring t = host_name(to);
     keep_entry_case(&t);
@@ -443,7 +458,7 @@ class WindowsHost final : public Host {
                         code);
   }
   int unlink(const std::string& path) override {
-    if (holds_nul(path) || path.empty()) return ENOENT;
+    if (holds_nul(path) || path.empty()) return bare(ENOENT);
     const std::wstring w = host_name(path);
     if (::DeleteFileW(w.c_str())) return 0;
     DWORD code = ::GetLastError();
@@ -459,17 +474,22 @@ class WindowsHost final : public Host {
   }
   int write_stdout(const void* buf, size_t n) override {
     HANDLE h = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (h == INVALID_HANDLE_VALUE || h == nullptr) return EBADF;
+    if (h == INVALID_HANDLE_VALUE || h == nullptr) return bare(EBADF);
     return write_handle(h, buf, n);
   }
   int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override {
     // The only program the Windows build starts is the spooler's raw job on
     // the default printer; wait_child ends the job.
-    if (argv.size() != 1 || argv[0] != kDefaultPrinterJob) return ENOENT;
+    if (argv.size() != 1 || argv[0] != kDefaultPrinterJob) return bare(ENOENT);
     std::wstring name;
     DWORD len = 0;
     ::GetDefaultPrinterW(nullptr, &len);
-    if (len == 0) return last_failure();
+    if (len == 0) {
+      DWORD code = ::GetLastError();
+      if (code != ERROR_FILE_NOT_FOUND) return failure(code);
+      g_code_of[ENOENT] = kNoDefaultPrinter;  // Windows' words would be "file not found"
+      return ENOENT;
+    }
     name.assign(len, L'\0');
     if (!::GetDefaultPrinterW(name.data(), &len)) return last_failure();
     name.resize(std::wcslen(name.c_str()));
@@ -517,11 +537,11 @@ class WindowsHost final : public Host {
       *status = 0;
       return e;
     }
-    return ECHILD;
+    return bare(ECHILD);
   }
   int lock(int fd, unsigned wait_seconds, int* lock) override {
     HANDLE h = file_of(fd);
-    if (h == INVALID_HANDLE_VALUE) return EBADF;
+    if (h == INVALID_HANDLE_VALUE) return bare(EBADF);
     // A handle of its own for the same open file: the lock stays while it is open.
     HANDLE own = INVALID_HANDLE_VALUE;
     if (!::DuplicateHandle(::GetCurrentProcess(), h, ::GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
@@ -567,7 +587,7 @@ class WindowsHost final : public Host {
     {
       std::lock_guard<std::mutex> hold(mu_);
       Slot* s = slot(lock);
-      if (s == nullptr || !s->locked) return EBADF;
+      if (s == nullptr || !s->locked) return bare(EBADF);
       OVERLAPPED at{};
       at.OffsetHigh = kLockOffsetHigh;
       ::UnlockFileEx(s->file, 0, 1, 0, &at);
@@ -583,7 +603,7 @@ class WindowsHost final : public Host {
     return 0;
   }
   int local_date(int64_t t, HostDate* date) override {
-    if (t < -11644473600LL || t > 910692730085LL) return EOVERFLOW;
+    if (t < -11644473600LL || t > 910692730085LL) return bare(EOVERFLOW);
     int64_t steps = t * 10000000 + kEpochSteps;
     FILETIME ft;
     ft.dwLowDateTime = static_cast<DWORD>(steps & 0xFFFFFFFF);
@@ -607,6 +627,7 @@ class WindowsHost final : public Host {
   std::string error_text(int host_errno) override {
     DWORD code = host_errno > 0 && host_errno < kErrnoSlots ? g_code_of[host_errno] : 0;
     if (code == 0) return posix_text(host_errno);
+    if (code == kNoDefaultPrinter) return "Windows has no default printer";
     wchar_t* text = nullptr;
     DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
@@ -676,7 +697,7 @@ class WindowsHost final : public Host {
         return 0;
       }
     }
-    if (slots_.size() >= kMaxOpen) return EMFILE;
+    if (slots_.size() >= kMaxOpen) return bare(EMFILE);
     slots_.push_back(Slot{h, printer, true});
     *fd = kFirstFd + static_cast<int>(slots_.size() - 1);
     return 0;
@@ -687,7 +708,7 @@ class WindowsHost final : public Host {
       DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
       DWORD done = 0;
       if (!::WriteFile(h, p, chunk, &done, nullptr)) return last_failure();
-      if (done == 0) return EIO;
+      if (done == 0) return bare(EIO);
       p += done;
       n -= done;
     }
@@ -699,7 +720,7 @@ class WindowsHost final : public Host {
       DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
       DWORD done = 0;
       if (!::WritePrinter(printer, p, chunk, &done)) return last_failure();
-      if (done == 0) return EIO;
+      if (done == 0) return bare(EIO);
       p += done;
       n -= done;
     }
@@ -715,7 +736,7 @@ class WindowsHost final : public Host {
     }
   }
   int stat_path(const std::string& path, HostStat* st, bool as_link) {
-    if (holds_nul(path) || path.empty()) return ENOENT;
+    if (holds_nul(path) || path.empty()) return bare(ENOENT);
     const std::wstring w = host_name(path);
     DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (as_link ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     HANDLE h = ::CreateFileW(w.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
