@@ -184,6 +184,12 @@ int main(int argc, char** argv) {
   std::vector<char*> argvp;
   for (std::string& a : args) argvp.push_back(a.data());
   argvp.push_back(nullptr);
+  // A standard stream closed at the start: Wine would take its descriptor
+  // for a file of its own, and the program would write there. A Windows
+  // program knows no descriptor numbers; it gets /dev/null (NUL) instead.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", O_RDWR) != fd) fail("cannot open /dev/null");
+  }
   auto run = [&] {
     if (loader.find('/') != std::string::npos) {
       ::execve(loader.c_str(), argvp.data(), envp.data());
@@ -192,10 +198,6 @@ int main(int argc, char** argv) {
     }
     fail("cannot run " + loader + ": " + std::strerror(errno));
   };
-  // With standard error closed there is nothing to write back: the program
-  // takes the launcher's place.
-  if (::fcntl(STDERR_FILENO, F_GETFD) < 0) run();
-
   int err[2];
   if (::pipe2(err, O_CLOEXEC) != 0) fail(std::string("pipe: ") + std::strerror(errno));
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM}) {
