@@ -3,8 +3,10 @@
 # lacks: the build tools (g++, cmake, GoogleTest), clang 14 with its fuzzer
 # and sanitizer runtimes (fuzz/run.sh), cups and cups-client
 # (tests/cups_printer_test.sh), lintian (tests/package_test.sh), man-db
-# and groff-base (tests/manpage_lint.sh, tests/package_test.sh), and dosbox
-# (tests/dosbox_test.sh).
+# and groff-base (tests/manpage_lint.sh, tests/package_test.sh), dosbox
+# (tests/dosbox_test.sh), and for the Windows build MinGW-w64
+# (g++-mingw-w64-x86-64-posix), wine64 (its tests, tests/wine_e2e.sh) and
+# groff (the manual page as HTML in the Windows zip).
 #   scripts/setup.sh            install what is missing (as root, with apt-get)
 #   scripts/setup.sh --check    only say what is missing
 # Without root or apt-get, or with --check, it names what is missing and the
@@ -33,9 +35,10 @@ declare -A needed_by=(
   [dosbox]="tests/dosbox_test.sh is skipped"
   [g++-mingw-w64-x86-64-posix]="the Windows build (cmake --preset windows) cannot be made"
   [wine64]="zorvane.exe and its tests cannot be run here"
+  [groff]="the Windows build (its zip renders the manual page as HTML) is skipped"
 )
 order=(g++ cmake libgtest-dev clang-14 libclang-rt-14-dev cups cups-client lintian man-db groff-base dosbox
-  g++-mingw-w64-x86-64-posix wine64)
+  g++-mingw-w64-x86-64-posix wine64 groff)
 
 # What is there: programs by command -v, libraries by one dpkg-query.
 missing_now() {
@@ -52,8 +55,8 @@ missing_now() {
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || miss+=(g++-mingw-w64-x86-64-posix)
   [[ -x /usr/lib/wine/wine64 ]] || command -v wine64 >/dev/null || miss+=(wine64)
   local installed
-  installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' libgtest-dev libclang-rt-14-dev 2>/dev/null || true)
-  for lib in libgtest-dev libclang-rt-14-dev; do
+  installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' libgtest-dev libclang-rt-14-dev groff 2>/dev/null || true)
+  for lib in libgtest-dev libclang-rt-14-dev groff; do
     grep -Eq "^$lib ii" <<<"$installed" || miss+=("$lib")
   done
   local p m

@@ -151,6 +151,14 @@ std::vector<bool> check_completed_run(const HistoryBoard& board, const testkit::
   return counted;
 }
 
+// 200 rounds; ZORVANE_TEST_CONCURRENCY_ROUNDS sets fewer for a build whose
+// every start costs far more (the Windows build under Wine).
+int rounds_wanted() {
+  const char* v = std::getenv("ZORVANE_TEST_CONCURRENCY_ROUNDS");
+  const int n = v != nullptr ? std::atoi(v) : 0;
+  return n > 0 && n < 200 ? n : 200;
+}
+
 struct Mix {
   int runs;
   bool kill_one;
@@ -167,7 +175,7 @@ TEST_P(ConcurrentHistoryRuns, HistoryStaysWholeAndEveryDownloadIsCountedOnce) {
   const auto env = run_env(board);
   const unsigned seed = 20261222u + static_cast<unsigned>(mix.runs * 2 + (mix.kill_one ? 1 : 0));
   std::mt19937 rng(seed);
-  constexpr int kRounds = 200;
+  const int kRounds = rounds_wanted();
   const auto deadline = Clock::now() + std::chrono::seconds(90);
   std::vector<std::string> failures;
   int rounds = 0, kills = 0, stale = 0, waits = 0;

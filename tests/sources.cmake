@@ -98,3 +98,8 @@ add_executable(make_bench_board bench/make_bench_board.cc)
 target_link_libraries(make_bench_board PRIVATE zorvane_testkit zorvane_warnings)
 add_executable(bench_measure bench/measure.cc)
 target_link_libraries(bench_measure PRIVATE zorvane_warnings)
+
+# Runs the Windows build under Wine in place of the Linux binary
+# (ZORVANE_TEST_BINARY), for the end-to-end tests (tests/wine_e2e.sh).
+add_executable(zorvane_wine_launcher tests/tools/wine_launcher.cc)
+target_link_libraries(zorvane_wine_launcher PRIVATE zorvane_warnings)

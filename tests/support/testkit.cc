@@ -30,6 +30,8 @@
 
 #include "driver/run.h"
 
+extern char** environ;
+
 namespace zorvane::testkit {
 
 namespace fs = std::filesystem;
@@ -203,6 +205,12 @@ Result launch(const Launch& how) {
       if (const char* v = ::getenv(keep)) envs.push_back(std::string(keep) + "=" + v);
     }
   }
+  // The settings of a launcher that ZORVANE_TEST_BINARY names (Wine's and
+  // tests/tools/wine_launcher.cc's) pass through either environment.
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string kv = *e;
+    if (kv.starts_with("WINE") || kv.starts_with("ZORVANE_WINE_")) envs.push_back(kv);
+  }
   for (const auto& [k, v] : how.env) {
     std::erase_if(envs, [&k](const std::string& kv) { return kv.compare(0, k.size() + 1, k + "=") == 0; });
     envs.push_back(k + "=" + v);
@@ -222,6 +230,14 @@ Result launch(const Launch& how) {
                               : other != nullptr   ? std::string(other)
                                                    : std::string(ZORVANE_BINARY);
   const bool capture = how.stdout_file.empty();
+  // Wine runs a program only as the owner of its prefix, so the Windows build
+  // cannot be run as user nobody: such a run is one that could not start.
+  if (how.unprivileged && ::geteuid() == 0 && other != nullptr && how.program.empty() &&
+      ::getenv("ZORVANE_WINE_EXE") != nullptr) {
+    Result r;
+    r.not_started = "cannot drop to user nobody: under Wine the program runs as the owner of the Wine prefix";
+    return r;
+  }
 
   int out[2] = {-1, -1};
   // Standard error goes to a file, read once the child is done, so that
