@@ -171,15 +171,15 @@ DosError resolve_dirs(const Split& s, std::string* dir, std::string* last, Resol
 
 std::string DirListings::key(const std::string& dir) {
   std::string whole = dir;
-  if (whole.empty() || whole[0] != '/') {
+  if (!is_absolute_host_path(whole)) {
     const std::string cwd = host().current_dir();
     if (!cwd.empty()) whole = host_join(cwd, whole);
   }
-  std::string out = !whole.empty() && whole[0] == '/' ? "/" : "";
+  std::string out = !whole.empty() && is_host_separator(whole[0]) ? "/" : "";
   size_t at = 0;
   while (at <= whole.size()) {
-    size_t end = whole.find('/', at);
-    if (end == std::string::npos) end = whole.size();
+    size_t end = at;
+    while (end < whole.size() && !is_host_separator(whole[end])) ++end;
     const std::string part = whole.substr(at, end - at);
     if (!part.empty() && part != ".") {
       if (!out.empty() && out.back() != '/') out += '/';
@@ -269,9 +269,8 @@ int DirListings::find_other_case(const std::string& dir, const std::string& part
 }
 
 DirListings::Listing* DirListings::listing_of(const std::string& path, std::string* name) {
-  const size_t cut = path.find_last_of('/');
-  const std::string dir = cut == std::string::npos ? std::string() : cut == 0 ? std::string("/") : path.substr(0, cut);
-  *name = cut == std::string::npos ? path : path.substr(cut + 1);
+  const std::string dir = host_folder_of(path);
+  *name = path.substr(dir.size());
   int e = 0;
   std::pair<uint64_t, uint64_t> id;
   return known(dir, &e, &id);
