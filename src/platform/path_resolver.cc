@@ -309,6 +309,16 @@ bool is_host_separator(char c) { return c == '/'; }
 bool is_absolute_host_path(const std::string& path) { return !path.empty() && path[0] == '/'; }
 #endif
 
+std::string host_path_key(const std::string& path) {
+#ifdef _WIN32
+  std::string key = path;
+  for (char& c : key) c = ascii_upper(c);
+  return key;
+#else
+  return path;
+#endif
+}
+
 std::string host_folder_of(const std::string& path) {
   size_t cut = path.size();
   while (cut > 0 && !is_host_separator(path[cut - 1])) --cut;

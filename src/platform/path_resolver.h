@@ -120,6 +120,10 @@ bool is_host_separator(char c);
 bool is_absolute_host_path(const std::string& path);
 // The folder part of a host path with its closing separator ("" for none).
 std::string host_folder_of(const std::string& path);
+// A host path in the form in which the host's file system tells paths
+// apart: the path itself, but on Windows, whose file systems ignore case,
+// with its ASCII letters upper-cased.
+std::string host_path_key(const std::string& path);
 
 // The host path of `name` in host directory `dir` ("" is the current one).
 std::string host_join(const std::string& dir, const std::string& name);

@@ -96,12 +96,13 @@ void OUTPUT_REPORT(ReportState& R, const REPORT_TYPE& REPORT, const std::string&
   }
   if (own_file) {
     const std::string& where = R.OUT_FILE.published_path();
-    auto [at, first] = R.REPORT_FILES.emplace(where, NAME);
+    auto [at, first] = R.REPORT_FILES.try_emplace(host_path_key(where), where, NAME);
     if (!first) {
       write_diagnostic(R.PROG_NAME, Severity::kWarning,
-                       "reports " + at->second + " and " + NAME + " both go to " + text(NAME + "." + R.IND_EXT) +
-                           " (" + shown_host_path(where) + "); the later replaces the earlier");
-      at->second = NAME;
+                       "reports " + at->second.second + " and " + NAME + " both go to " +
+                           text(NAME + "." + R.IND_EXT) + " (" + shown_host_path(at->second.first) +
+                           "); the later replaces the earlier");
+      at->second.second = NAME;
     }
   }
   if (R.IND_FLAG) {

@@ -38,9 +38,10 @@ struct ReportState {
   DirListings DIR_LISTINGS;
   DosFile OUT_FILE;           // the report file: -f='s for the run, or the -e= file being written
   Printer LST;                // the printer, reached at its first byte (-p)
-  // The host path of each -e= report file written so far, and the report
-  // it holds, so that two reports meeting in one file are named.
-  std::map<std::string, std::string> REPORT_FILES;
+  // Each -e= report file written so far, keyed as the host's file system
+  // tells paths apart (host_path_key): its host path as first written and
+  // the report it holds, so that two reports meeting in one file are named.
+  std::map<std::string, std::pair<std::string, std::string>> REPORT_FILES;
   // The host files (device, inode) of the board read so far: CONFIG.BBS,
   // FILE*.DEF, .DIR and .DLS files. None of them is ever a report file.
   std::set<std::pair<uint64_t, uint64_t>> BOARD_FILES;
