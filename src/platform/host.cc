@@ -1,7 +1,22 @@
-// What every host shares: the names of the operations, for logs and fault enumeration.
+// What every host shares: the one in use, and the names of the operations,
+// for logs and fault enumeration. Each system's file defines real_host().
 #include "platform/host.h"
 
 namespace zorvane {
+namespace {
+
+// The host installed by set_host (nullptr: the real machine).
+Host* g_host = nullptr;
+
+}  // namespace
+
+Host& host() { return g_host != nullptr ? *g_host : real_host(); }
+
+Host* set_host(Host* h) {
+  Host* old = &host();
+  g_host = h;
+  return old;
+}
 
 const char* host_op_name(HostOp op) {
   switch (op) {

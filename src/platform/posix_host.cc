@@ -261,16 +261,9 @@ class PosixHost final : public Host {
 };
 
 PosixHost g_real;
-Host* g_host = &g_real;
 
 }  // namespace
 
-Host& host() { return *g_host; }
 Host& real_host() { return g_real; }
-Host* set_host(Host* h) {
-  Host* old = g_host;
-  g_host = h != nullptr ? h : &g_real;
-  return old;
-}
 
 }  // namespace zorvane

@@ -771,16 +771,9 @@ class WindowsHost final : public Host {
 };
 
 WindowsHost g_real;
-Host* g_host = &g_real;
 
 }  // namespace
 
-Host& host() { return *g_host; }
 Host& real_host() { return g_real; }
-Host* set_host(Host* h) {
-  Host* old = g_host;
-  g_host = h != nullptr ? h : &g_real;
-  return old;
-}
 
 }  // namespace zorvane
