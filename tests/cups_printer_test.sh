@@ -66,21 +66,8 @@ echo "ok: job completed: $(timeout 5 lpstat -W completed -o "$queue" 2>/dev/null
   printf '%s\r\n' '\LC  2 BETA.ARC     125.0K   7  09-15-90  Second tiny file'
   printf '\f\r\n'
 } >"$tmp/expected.bin"
-
-if ! cmp -s "$tmp/expected.bin" "$capture"; then
-  echo "--- expected"; od -c "$tmp/expected.bin" | head -n 60
-  echo "--- captured"; od -c "$capture" | head -n 60
-  die "the captured job differs from the expected bytes"
-fi
-echo "ok: captured job is the banner and report with codes, CR LF line ends, form feed and line end ($(stat -c %s "$capture") bytes)"
-
-# The screen got the same lines without their codes, and nothing from lp.
-head -c -3 "$tmp/expected.bin" | sed 's/\\..//g' >"$tmp/expected-screen.txt"
-if ! cmp -s "$tmp/expected-screen.txt" "$tmp/screen.out"; then
-  echo "--- screen"; cat -A "$tmp/screen.out"
-  die "the screen output is not the report without codes"
-fi
-echo "ok: the screen shows the report without codes, and nothing from lp"
+# The screen gets the same lines without codes, and nothing from lp.
+check_capture "$tmp/expected.bin" "$tmp/screen.out"
 
 # A queue that does not exist: lp fails, and so does the run, with the
 # printer error at the closing of the printer.

@@ -1,17 +1,6 @@
-# Test support: the in-memory host, the fault-injecting host, the board
-# builders and the test kit. Only tests and the tools below link it; the
-# product never does.
-add_library(zorvane_testkit STATIC
-  tests/support/board.cc
-  tests/support/fake_host.cc
-  tests/support/fault_board.cc
-  tests/support/fault_host.cc
-  tests/support/history_board.cc
-  tests/support/testkit.cc
-)
-target_include_directories(zorvane_testkit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/src)
-target_link_libraries(zorvane_testkit PUBLIC zorvane_core PRIVATE zorvane_warnings)
-target_compile_definitions(zorvane_testkit PRIVATE ZORVANE_BINARY="$<TARGET_FILE:zorvane>")
+# The test support library (tests/testkit.cmake), the unit and end-to-end
+# tests, and the tools built on the test support.
+include(tests/testkit.cmake)
 
 list(APPEND ZORVANE_TEST_SOURCES
   tests/support/fake_host_test.cc

@@ -13,17 +13,7 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
-add_library(zorvane_testkit STATIC
-  tests/support/board.cc
-  tests/support/fake_host.cc
-  tests/support/fault_board.cc
-  tests/support/fault_host.cc
-  tests/support/history_board.cc
-  tests/support/testkit.cc
-)
-target_include_directories(zorvane_testkit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/src)
-target_link_libraries(zorvane_testkit PUBLIC zorvane_core PRIVATE zorvane_warnings)
-target_compile_definitions(zorvane_testkit PRIVATE ZORVANE_BINARY="$<TARGET_FILE:zorvane>")
+include(tests/testkit.cmake)
 
 # The unit tests of the layers, the test support's own, and the fault
 # enumeration over the in-memory host.

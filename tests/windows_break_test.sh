@@ -17,8 +17,9 @@ holder=$(realpath "$holder")
 skip() { echo "SKIP: $*"; exit 77; }
 die() { echo "FAIL: $*"; exit 1; }
 
-wine=/usr/lib/wine/wine64
-[[ -x $wine ]] || wine=$(command -v wine64) || skip "wine64 is missing: scripts/setup.sh installs it"
+. "$(dirname "$0")/support/wine_loader.sh"
+find_wine_loader
+wine=$loader
 
 tmp=$(mktemp -d /tmp/zorvane-winbreak.XXXXXX)
 holder_pid=

@@ -21,8 +21,9 @@ die() { echo "FAIL: $*"; exit 1; }
 [[ $(id -u) -eq 0 ]] || skip "not root: cannot run a private cupsd"
 [[ -x /usr/sbin/cupsd ]] && command -v lpadmin >/dev/null && command -v lpstat >/dev/null ||
   skip "cups or cups-client is missing: scripts/setup.sh installs them"
-wine=/usr/lib/wine/wine64
-[[ -x $wine ]] || wine=$(command -v wine64) || skip "wine64 is missing: scripts/setup.sh installs it"
+. "$(dirname "$0")/support/wine_loader.sh"
+find_wine_loader
+wine=$loader
 
 tmp=$(mktemp -d /tmp/zorvane-winspool.XXXXXX)
 chmod 755 "$tmp"
@@ -69,14 +70,6 @@ wait_for_capture "$queue"
   printf '%s\r\n' '\WH  3 VSCAN112.ZIP 412.0K 367  03-01-95  Virus scanner, signatures Mar 95'
   printf '\f\r\n'
 } >"$tmp/expected.bin"
-if ! cmp -s "$tmp/expected.bin" "$capture"; then
-  echo "--- expected"; od -c "$tmp/expected.bin" | head -n 60
-  echo "--- captured"; od -c "$capture" | head -n 60
-  die "the captured job differs from the expected bytes"
-fi
-echo "ok: one raw job through the spooler: the banner and report with codes, CR LF, form feed ($(stat -c %s "$capture") bytes)"
-# The screen got the same lines without their codes.
-head -c -3 "$tmp/expected.bin" | sed 's/\\..//g' >"$tmp/expected-screen.txt"
-cmp -s "$tmp/expected-screen.txt" "$tmp/screen.out" || { cat -A "$tmp/screen.out"; die "the screen output is not the report without codes"; }
-echo "ok: the screen shows the report without codes"
+# One raw job through the spooler.
+check_capture "$tmp/expected.bin" "$tmp/screen.out"
 echo "Windows spooler checks passed"

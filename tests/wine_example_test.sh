@@ -16,14 +16,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 skip() { echo "SKIP: $*"; exit 77; }
 die() { echo "FAIL: $*"; exit 1; }
 
-loader=${ZORVANE_WINE_LOADER:-}
-if [[ -z $loader ]]; then
-  if [[ -x /usr/lib/wine/wine64 ]]; then loader=/usr/lib/wine/wine64
-  elif command -v wine64 >/dev/null; then loader=$(command -v wine64)
-  elif command -v wine >/dev/null; then loader=$(command -v wine)
-  else skip "Wine is missing: scripts/setup.sh installs wine64 (as root)"
-  fi
-fi
+. "$here/support/wine_loader.sh"
+find_wine_loader
 [[ -f $exe ]] || skip "no Windows build: $exe is missing"
 linux=$(realpath "$linux")
 exe=$(realpath "$exe")

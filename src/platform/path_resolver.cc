@@ -200,8 +200,8 @@ bool DirListings::CaseFolded::operator()(const std::string& a, const std::string
   return a < b;
 }
 
-DirListings::Listing* DirListings::known(const std::string& dir, int* e, std::pair<uint64_t, uint64_t>* id) {
-  const std::string k = key(dir);
+DirListings::Listing* DirListings::known(const std::string& dir, const std::string& k, int* e,
+                                        std::pair<uint64_t, uint64_t>* id) {
   if (auto it = by_path_.find(k); it != by_path_.end()) return it->second;
   // Another spelling of a directory listed already (a link, "..") shares its listing.
   HostStat st;
@@ -235,13 +235,14 @@ int DirListings::find_other_case(const std::string& dir, const std::string& part
   *no_dir = false;
   int e = 0;
   std::pair<uint64_t, uint64_t> id;
-  Listing* l = known(dir, &e, &id);
+  const std::string k = key(dir);
+  Listing* l = known(dir, k, &e, &id);
   if (e == 0 && l == nullptr) {
     Listing fresh;
     e = list_into(dir, &fresh);
     if (e == 0) {
       l = &(listings_[id] = std::move(fresh));
-      by_path_.emplace(key(dir), l);
+      by_path_.emplace(k, l);
       return first_match(*l, part, found) ? 0 : ENOENT;
     }
   }
@@ -273,7 +274,7 @@ DirListings::Listing* DirListings::listing_of(const std::string& path, std::stri
   *name = path.substr(dir.size());
   int e = 0;
   std::pair<uint64_t, uint64_t> id;
-  return known(dir, &e, &id);
+  return known(dir, key(dir), &e, &id);
 }
 
 void DirListings::added(const std::string& path) {

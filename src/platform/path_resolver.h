@@ -72,10 +72,11 @@ class DirListings {
   using Listing = std::set<std::string, CaseFolded>;
   // A directory's host path made whole, with "." and empty components dropped.
   static std::string key(const std::string& dir);
-  // The listing taken of host directory `dir`, under this spelling or
-  // another one of the same directory (nullptr: none; *e: why the directory
-  // could not be looked at; *id: the directory's when it was looked at).
-  Listing* known(const std::string& dir, int* e, std::pair<uint64_t, uint64_t>* id);
+  // The listing taken of host directory `dir` (whose key is `k`), under
+  // this spelling or another one of the same directory (nullptr: none; *e:
+  // why the directory could not be looked at; *id: the directory's when it
+  // was looked at).
+  Listing* known(const std::string& dir, const std::string& k, int* e, std::pair<uint64_t, uint64_t>* id);
   // Lists host directory `dir` into *l, in place of what it held.
   static int list_into(const std::string& dir, Listing* l);
   // The first entry of `l` equal to `part` ignoring case, in byte order.

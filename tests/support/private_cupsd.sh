@@ -5,6 +5,9 @@
 #       file each job lands in), port and CUPS_SERVER (exported)
 #   stop_private_cupsd              stops it (for the caller's cleanup)
 #   wait_for_capture QUEUE          waits up to 30 s for the job to complete
+#   check_capture EXPECTED SCREEN   the job captured must be the bytes of
+#       file EXPECTED (a report with codes, then a form feed and a line end),
+#       and file SCREEN the same report without codes
 #   show_log                        the last lines of cupsd's error log
 # The caller defines die MESSAGE.
 cupsd_pid=
@@ -114,4 +117,21 @@ wait_for_capture() {
   timeout 5 lpstat -t
   show_log
   die "the job did not complete within 30 s"
+}
+
+check_capture() {
+  local expected=$1 screen=$2
+  if ! cmp -s "$expected" "$capture"; then
+    echo "--- expected"; od -c "$expected" | head -n 60
+    echo "--- captured"; od -c "$capture" | head -n 60
+    die "the captured job differs from the expected bytes"
+  fi
+  echo "ok: the captured job is the banner and report with codes, CR LF line ends, form feed and line end ($(stat -c %s "$capture") bytes)"
+  # The screen got the same lines without their codes.
+  head -c -3 "$expected" | sed 's/\\..//g' >"$expected.screen"
+  if ! cmp -s "$expected.screen" "$screen"; then
+    echo "--- screen"; cat -A "$screen"
+    die "the screen output is not the report without codes"
+  fi
+  echo "ok: the screen shows the report without codes"
 }
