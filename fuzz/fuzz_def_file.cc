@@ -3,7 +3,7 @@
 #include "base/text_helpers.h"
 #include "discovery/definitions.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/text_file.h"
+#include "dos/text_file.h"
 #include "tests/support/board.h"
 
 using namespace zorvane;

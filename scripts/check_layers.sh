@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
 # Checks that every #include of the project's own headers in src/ points down
-# the layers (README, "A guide to the source"):
-#   base -> (nothing)   platform -> base   report -> platform, base
-#   stats -> report, platform, base   discovery -> stats and below
-#   driver (and main.cc) -> everything
-# A folder may include itself; test files (*_test.cc) may include anything
-# in src/ and the test support in tests/; no product file includes tests/.
+# the layers that cmake/layers.cmake lists (README, "A guide to the source"):
+# a folder includes its own headers and those of lower levels; folders of one
+# level (report and stats) never include each other; main.cc stands with the
+# top level. Test files (*_test.cc) may include anything in src/ and the test
+# support in tests/; no product file includes tests/.
 # Prints each offending line and exits 1 when there is one.
 #   check_layers.sh [SOURCE_ROOT]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
-rank() {
-  case $1 in
-    base) echo 0 ;; platform) echo 1 ;; report) echo 2 ;; stats) echo 3 ;;
-    discovery) echo 4 ;; driver | main.cc) echo 5 ;; tests) echo 9 ;; *) echo -1 ;;
-  esac
-}
+# Level of each folder, from the one line of cmake/layers.cmake.
+declare -A level=([tests]=99)
+levels=$(sed -nE 's/^set\(ZORVANE_LAYER_LEVELS (.*)\)$/\1/p' cmake/layers.cmake)
+[ -n "$levels" ] || { echo "check_layers: no ZORVANE_LAYER_LEVELS line in cmake/layers.cmake"; exit 1; }
+n=0
+for group in $levels; do
+  for folder in ${group//,/ }; do level[$folder]=$n; done
+  n=$((n + 1))
+done
+level[main.cc]=$((n - 1))
+
+rank() { echo "${level[$1]:--1}"; }
 
 bad=0
 while IFS= read -r file; do
@@ -42,6 +47,9 @@ while IFS= read -r file; do
       [ "$is_test" = 1 ] || { echo "$file: product code includes test support \"$target\""; bad=1; }
     elif [ "$is_test" = 0 ] && [ "$to" -gt "$from" ]; then
       echo "$file: includes \"$target\" from a higher layer ($layer -> $to_layer)"
+      bad=1
+    elif [ "$is_test" = 0 ] && [ "$to" = "$from" ] && [ "$to_layer" != "$layer" ] && [ "$layer" != main.cc ]; then
+      echo "$file: includes \"$target\" from a layer of its own level ($layer -> $to_layer)"
       bad=1
     fi
   done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "platform/console.h"
+#include "os/console_os.h"
 
 int main(int argc, char** argv) {
   zorvane::open_missing_standard_streams();

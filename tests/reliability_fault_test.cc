@@ -26,7 +26,9 @@
 #include <optional>
 
 #include "driver/run.h"
-#include "platform/console.h"
+#include "dos/console.h"
+#include "os/console_os.h"
+#include "os/temporaries.h"
 #include "tests/support/fatal_text.h"
 #include "tests/support/fault_board.h"
 #include "tests/support/fault_host.h"

@@ -1,6 +1,6 @@
 // DOS error numbers: what the fatal error line and the exit code report. A
 // type of its own, so that a host errno (a plain int) cannot pass for one;
-// the platform maps the one to the other in one place (platform/host_error.h).
+// the platform maps the one to the other in one place (dos/host_error.h).
 #ifndef ZORVANE_BASE_DOS_ERROR_H_
 #define ZORVANE_BASE_DOS_ERROR_H_
 

@@ -3,7 +3,7 @@
 // whose message is already written. It is caught in one place, run_main
 // (driver/run.cc), which writes the fatal line and returns the exit code.
 // The break key is not one of them: its signal handler ends the process
-// at once with exit code 255 (platform/console.h).
+// at once with exit code 255 (dos/console.h).
 #ifndef ZORVANE_BASE_RUN_END_H_
 #define ZORVANE_BASE_RUN_END_H_
 

@@ -3,8 +3,8 @@
 #include "base/run_end.h"
 #include "base/text_helpers.h"
 #include "discovery/direct/direct.h"
-#include "platform/dos_file.h"
-#include "platform/text_file.h"
+#include "dos/dos_file.h"
+#include "dos/text_file.h"
 #include "stats/area_scan.h"
 
 namespace zorvane {

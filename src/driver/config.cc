@@ -7,8 +7,8 @@
 #include "base/config_record.h"
 #include "base/run_end.h"
 #include "driver/run_state.h"
-#include "platform/console.h"
-#include "platform/dos_file.h"
+#include "dos/console.h"
+#include "dos/dos_file.h"
 #include "report/output.h"
 
 namespace zorvane {

@@ -6,9 +6,9 @@
 #include "base/run_end.h"
 #include "base/text_helpers.h"
 #include "driver/run_state.h"
-#include "platform/console.h"
-#include "platform/dos_file.h"
-#include "platform/text_file.h"
+#include "dos/console.h"
+#include "dos/dos_file.h"
+#include "dos/text_file.h"
 #include "report/output.h"
 #include "report/report_layout.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "discovery/system_paths.h"
-#include "platform/path_resolver.h"
+#include "dos/path_resolver.h"
 #include "stats/scan_state.h"
 
 namespace zorvane {

@@ -2,8 +2,8 @@
 
 #include "base/run_end.h"
 #include "base/text_helpers.h"
-#include "platform/console.h"
-#include "platform/path_resolver.h"
+#include "dos/console.h"
+#include "dos/path_resolver.h"
 
 namespace zorvane {
 

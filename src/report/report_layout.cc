@@ -7,9 +7,9 @@
 #include "base/dates.h"
 #include "base/run_end.h"
 #include "base/text_helpers.h"
-#include "platform/console.h"
-#include "platform/dos_file.h"
-#include "platform/path_resolver.h"
+#include "dos/console.h"
+#include "dos/dos_file.h"
+#include "dos/path_resolver.h"
 #include "report/output.h"
 
 namespace zorvane {

@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "base/config_record.h"
-#include "platform/dos_file.h"
-#include "platform/path_resolver.h"
-#include "platform/printer.h"
+#include "dos/dos_file.h"
+#include "dos/path_resolver.h"
+#include "dos/printer.h"
 
 namespace zorvane {
 

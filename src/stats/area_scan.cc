@@ -9,9 +9,10 @@
 #include "base/dates.h"
 #include "base/run_end.h"
 #include "base/text_helpers.h"
-#include "platform/console.h"
-#include "platform/dos_file.h"
-#include "platform/path_resolver.h"
+#include "dos/console.h"
+#include "os/temporaries.h"
+#include "dos/dos_file.h"
+#include "dos/path_resolver.h"
 #include "report/report_layout.h"
 #include "stats/dir_file.h"
 #include "stats/history.h"
@@ -89,7 +90,7 @@ void set_up_history(ScanState& S, const std::string& AREA, AreaHistory& h) {
     h.LAST_TIME = mm_dd_yy(d.month, d.day, d.year);
   }
   if (DosError e = h.successor.create_new(h.successor_name, true, &S.DIR_LISTINGS)) fatal(e, Site::kSuccessorCreate, h.successor.failure());
-  note_temporary(h.successor.host_path());
+  note_temporary(shown_host_path(h.successor.host_path()));
 }
 
 // Reads every entry of the directory file after its header, works out its
@@ -163,7 +164,7 @@ void replace_history(ScanState& S, AreaHistory& h) {
   // number the file system may give to a file made later in the run.
   if (!h.NO_LAST) S.BOARD_FILES.erase(h.last.file.identity());
   S.BOARD_FILES.insert(renamed);
-  forget_temporary(successor_path);
+  forget_temporary(shown_host_path(successor_path));
 }
 
 }  // namespace

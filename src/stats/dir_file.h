@@ -10,7 +10,7 @@
 #include "base/counters.h"
 #include "base/dos_error.h"
 #include "base/records.h"
-#include "platform/dos_file.h"
+#include "dos/dos_file.h"
 
 namespace zorvane {
 

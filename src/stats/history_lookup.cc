@@ -3,7 +3,7 @@
 #include "base/bytes.h"
 #include "base/run_end.h"
 #include "base/sites.h"
-#include "platform/path_resolver.h"
+#include "dos/path_resolver.h"
 
 namespace zorvane {
 namespace {

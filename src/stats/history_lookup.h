@@ -15,7 +15,7 @@
 
 #include "base/counters.h"
 #include "base/dos_error.h"
-#include "platform/dos_file.h"
+#include "dos/dos_file.h"
 #include "stats/dir_file.h"
 #include "stats/history.h"
 #include "stats/history_index.h"

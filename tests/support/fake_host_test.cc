@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_file.h"
+#include "dos/dos_file.h"
 #include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "os/host.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"

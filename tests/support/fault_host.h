@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host.h"
+#include "os/host.h"
 #include "tests/support/host_wrapper.h"
 
 namespace zorvane {

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/host.h"
+#include "os/host.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -5,7 +5,7 @@
 
 #include "base/dos_error.h"
 #include "base/run_end.h"
-#include "platform/dir_search.h"
+#include "dos/dir_search.h"
 
 namespace zorvane {
 namespace {

@@ -1,0 +1,504 @@
+#include "dos/dos_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "dos/console.h"
+#include "os/temporaries.h"
+#include "dos/host_error.h"
+#include "dos/path_resolver.h"
+
+namespace zorvane {
+
+DosFile::~DosFile() { discard(); }
+
+void DosFile::discard() {
+  if (fd_ >= 0) host().close(fd_);
+  fd_ = -1;
+  if (!final_path_.empty()) {
+    host().unlink(host_path_);  // the temporary file, never published
+    forget_temporary(shown_host_path(host_path_));
+    if (listings_ != nullptr) {
+      // Called from the destructor too, where a failed allocation must not
+      // escape (the program's new-handler ends the run at one; without it,
+      // the listings are being let go of with the run anyway).
+      try {
+        listings_->removed(host_path_);
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    final_path_.clear();
+  }
+  listings_ = nullptr;
+}
+
+DosFile::DosFile(DosFile&& other) noexcept
+    : fd_(other.fd_),
+      dos_name_(std::move(other.dos_name_)),
+      host_path_(std::move(other.host_path_)),
+      reason_(std::move(other.reason_)),
+      identity_(other.identity_),
+      final_path_(std::move(other.final_path_)),
+      replacing_(other.replacing_),
+      final_mode_(other.final_mode_),
+      target_identity_(other.target_identity_),
+      listings_(other.listings_),
+      opened_size_(other.opened_size_),
+      buffered_writes_(other.buffered_writes_),
+      buffer_(std::move(other.buffer_)),
+      pos_(other.pos_),
+      len_(other.len_) {
+  other.fd_ = -1;
+  other.final_path_.clear();
+}
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+  if (this != &other) {
+    discard();
+    fd_ = other.fd_;
+    dos_name_ = std::move(other.dos_name_);
+    host_path_ = std::move(other.host_path_);
+    reason_ = std::move(other.reason_);
+    identity_ = other.identity_;
+    final_path_ = std::move(other.final_path_);
+    replacing_ = other.replacing_;
+    final_mode_ = other.final_mode_;
+    target_identity_ = other.target_identity_;
+    listings_ = other.listings_;
+    other.final_path_.clear();
+    opened_size_ = other.opened_size_;
+    buffered_writes_ = other.buffered_writes_;
+    buffer_ = std::move(other.buffer_);
+    pos_ = other.pos_;
+    len_ = other.len_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void DosFile::attach(int fd, const std::string& path, bool buffered) {
+  discard();
+  fd_ = fd;
+  host_path_ = path;
+  buffered_writes_ = buffered;
+  if (buffered) ensure_buffer();
+  pos_ = len_ = 0;
+  identity_ = {0, 0};
+  opened_size_ = 0;
+}
+
+std::string DosFile::failure() const {
+  const std::string host = shown_host_path(published_path());  // a whole file by the name it replaces
+  std::string where = dos_name_.empty() ? host : dos_name_;
+  if (!dos_name_.empty() && !host.empty()) where += " (" + host + ")";
+  return reason_.empty() ? where : where + ": " + reason_;
+}
+
+DosError DosFile::fail(DosError e, const std::string& reason) {
+  reason_ = reason;
+  return e;
+}
+
+DosError DosFile::fail_errno(int host_errno, bool on_write) {
+  return fail(dos_error(host_errno, on_write), host().error_text(host_errno));
+}
+
+DosError DosFile::fail_resolve(DosError e, const std::string& dos_name, const ResolveFailure& why) {
+  dos_name_ = dos_name;
+  host_path_ = why.host_path;
+  return fail(e, why.reason);
+}
+
+void DosFile::ensure_buffer() {
+  if (!buffer_) buffer_.reset(new uint8_t[kBlock]);
+}
+
+DosError DosFile::flush_writes() {
+  if (!buffered_writes_ || len_ == 0) return kDosOk;
+  int e = host().write(fd_, buffer_.get(), len_);
+  len_ = 0;
+  return e != 0 ? fail_errno(e, true) : kDosOk;
+}
+
+// Leaves len_ == 0 at the end of the file.
+DosError DosFile::refill() {
+  pos_ = 0;
+  len_ = 0;
+  ensure_buffer();
+  size_t got = 0;
+  if (int e = host().read(fd_, buffer_.get(), kBlock, &got)) return fail_errno(e);
+  len_ = got;
+  return kDosOk;
+}
+
+DosError DosFile::open_read(const std::string& dos_name) {
+  opened_size_ = 0;
+  std::string path;
+  ResolveFailure why;
+  if (DosError e = resolve_existing(dos_name, &path, &why)) return fail_resolve(e, dos_name, why);
+  dos_name_ = dos_name;
+  host_path_ = path;
+  int fd = -1;
+  if (int e = host().open_read(path, &fd)) return fail_errno(e);
+  HostStat st;
+  int e = host().fstat(fd, &st);
+  if (e != 0 || !st.is_regular) {
+    host().close(fd);
+    if (e != 0) return fail_errno(e);
+    return fail(kDosAccessDenied, st.is_dir ? "is a directory" : "not a regular file");
+  }
+  attach(fd, path, false);
+  identity_ = {st.device, st.inode};
+  opened_size_ = st.size;
+  return kDosOk;
+}
+
+DosError DosFile::create_at(const std::string& path, bool buffered, WriteMode mode) {
+  host_path_ = path;
+  if (buffered) ensure_buffer();  // before the file exists: memory running out leaves none behind
+  int fd = -1;
+  if (int e = host().open_write(path, mode, &fd)) return fail_errno(e);
+  attach(fd, path, buffered);
+  return kDosOk;
+}
+
+DosError DosFile::resolve_to_create(const std::string& dos_name, std::string* path, bool* exists,
+                                    DirListings* listings) {
+  ResolveFailure why;
+  if (DosError e = resolve_for_create(dos_name, path, exists, &why, listings)) return fail_resolve(e, dos_name, why);
+  dos_name_ = dos_name;
+  return kDosOk;
+}
+
+DosError DosFile::create(const std::string& dos_name, bool buffered) {
+  std::string path;
+  bool exists = false;
+  if (DosError e = resolve_to_create(dos_name, &path, &exists)) return e;
+  return create_at(path, buffered);
+}
+
+DosError DosFile::create_new(const std::string& dos_name, bool buffered, DirListings* listings) {
+  std::string path;
+  bool exists = false;
+  if (DosError e = resolve_to_create(dos_name, &path, &exists, listings)) return e;
+  if (exists) {
+    host_path_ = path;
+    // Gone already (another process removed it first) is as good as removed.
+    if (int e = host().unlink(path); e != 0 && e != ENOENT) return fail_errno(e);
+    if (listings != nullptr) listings->removed(path);
+    // Looked up again, as when nothing was there; whatever appears in the
+    // meantime (a link planted by someone else) makes the create fail.
+    if (DosError e = resolve_to_create(dos_name, &path, &exists, listings)) return e;
+  }
+  // Exclusive: the file is new, and no link is followed to another one.
+  DosError e = create_at(path, buffered, WriteMode::kCreateNew);
+  if (!e && listings != nullptr) listings->added(path);
+  return e;
+}
+
+DosError DosFile::create_whole(const std::string& dos_name, DirListings* listings) {
+  std::string path;
+  bool exists = false;
+  if (DosError e = resolve_to_create(dos_name, &path, &exists, listings)) return e;
+  target_identity_ = {0, 0};
+  HostStat st;
+  std::string target = path;
+  bool replacing = false;
+  if (exists) {
+    host_path_ = path;
+    if (int e = host().lstat(path, &st)) return fail_errno(e);
+    if (st.is_symlink) {
+      // The link stays; its target is what gets replaced. A link to nothing
+      // is written through, as before.
+      std::string resolved;
+      int e = host().real_path(path, &resolved);
+      if (e == 0) e = host().stat(resolved, &st);
+      if (e != 0 || !st.is_regular) {
+        DosError d = create_at(path, false);
+        target_identity_ = {0, 0};
+        // Through a link to nothing a file may appear anywhere: no listing is trusted after it.
+        if (listings != nullptr) listings->clear();
+        return d;
+      }
+      target = resolved;
+    }
+    if (!st.is_regular) {
+      // A FIFO, a device or anything else the user named: written in place.
+      return create_at(path, false);
+    }
+    replacing = true;
+    target_identity_ = {st.device, st.inode};
+  }
+  const std::string temp = target + ".~zorvane." + std::to_string(host().process_id());
+  int fd = -1;
+  int e = host().open_write(temp, WriteMode::kCreateNew, &fd);
+  if (e == EEXIST) {
+    // Left by a run of the same number, or planted: removed, and tried once more.
+    host().unlink(temp);
+    if (listings != nullptr) listings->removed(temp);
+    e = host().open_write(temp, WriteMode::kCreateNew, &fd);
+  }
+  if (e == EACCES || e == EPERM || e == EROFS) {
+    // A directory that takes no new file: a file there is written in place.
+    if (replacing) return create_at(target, false);
+  }
+  if (e != 0) {
+    // Named by the file it would replace; the reason says where it failed.
+    host_path_ = target;
+    return fail(dos_error(e), host().error_text(e) + " (creating the new file beside it)");
+  }
+  attach(fd, temp, false);
+  note_temporary(shown_host_path(temp));
+  if (listings != nullptr) listings->added(temp);
+  listings_ = listings;
+  final_path_ = target;
+  replacing_ = replacing;
+  final_mode_ = st.mode;
+  return kDosOk;
+}
+
+DosError DosFile::open_append_host(const std::string& host_path) {
+  dos_name_.clear();
+  host_path_ = host_path;
+  int fd = -1;
+  if (int e = host().open_write(host_path, WriteMode::kAppend, &fd)) return fail_errno(e);
+  attach(fd, host_path, false);
+  return kDosOk;
+}
+
+void DosFile::adopt_for_writing(int fd, const std::string& name) {
+  dos_name_.clear();
+  attach(fd, name, false);
+}
+
+DosError DosFile::read_some_refill(void* buf, size_t n, size_t* got) {
+  uint8_t* out = static_cast<uint8_t*>(buf);
+  *got = 0;
+  while (*got < n) {
+    if (pos_ == len_) {
+      if (DosError e = refill()) return e;
+      if (len_ == 0) break;
+    }
+    size_t take = len_ - pos_;
+    if (take > n - *got) take = n - *got;
+    std::memcpy(out + *got, buffer_.get() + pos_, take);
+    pos_ += take;
+    *got += take;
+  }
+  return kDosOk;
+}
+
+DosError DosFile::read(void* buf, size_t n) {
+  if (n == 0) return kDosOk;  // memcpy may not be given the null of an unallocated buffer
+  if (len_ - pos_ >= n) {
+    std::memcpy(buf, buffer_.get() + pos_, n);
+    pos_ += n;
+    return kDosOk;
+  }
+  size_t got = 0;
+  if (DosError e = read_some(buf, n, &got)) return e;
+  return got == n ? kDosOk : fail(kDosReadPastEnd, "the file ends before the bytes expected");
+}
+
+// The record is not wholly in the buffer: its start moves to the front and
+// the file is read on behind it, so that it lies whole in the buffer.
+DosError DosFile::read_view_refill(size_t n, const uint8_t** p) {
+  if (n > kBlock) return fail(kDosReadPastEnd, "a record longer than the read buffer");
+  ensure_buffer();
+  size_t tail = len_ - pos_;
+  if (tail > 0 && pos_ > 0) std::memmove(buffer_.get(), buffer_.get() + pos_, tail);
+  pos_ = 0;
+  len_ = tail;
+  while (len_ < n) {
+    size_t got = 0;
+    if (int e = host().read(fd_, buffer_.get() + len_, kBlock - len_, &got)) return fail_errno(e);
+    if (got == 0) {
+      pos_ = len_;
+      return fail(kDosReadPastEnd, "the file ends inside a record");
+    }
+    len_ += got;
+  }
+  *p = buffer_.get();
+  pos_ = n;
+  return kDosOk;
+}
+
+DosError DosFile::read_units(size_t unit, const uint8_t** p, size_t* n) {
+  *n = 0;
+  bool eof = false;
+  if (DosError e = at_end(&eof)) return e;
+  if (eof) return kDosOk;
+  if (len_ - pos_ < unit) {
+    // A unit runs past the buffer: take it whole, then the others behind it.
+    if (DosError e = read_view_refill(unit, p)) return e;
+    pos_ = 0;
+  }
+  *p = buffer_.get() + pos_;
+  *n = (len_ - pos_) / unit * unit;
+  pos_ += *n;
+  return kDosOk;
+}
+
+DosError DosFile::peek(uint8_t* byte, bool* have) {
+  if (pos_ == len_) {
+    if (DosError e = refill()) return e;
+  }
+  *have = pos_ < len_;
+  if (*have) *byte = buffer_[pos_];
+  return kDosOk;
+}
+
+DosError DosFile::at_end_refill(bool* eof) {
+  uint8_t b;
+  bool have = false;
+  if (DosError e = peek(&b, &have)) return e;
+  *eof = !have;
+  return kDosOk;
+}
+
+DosError DosFile::seek(uint64_t offset) {
+  if (int e = host().seek(fd_, offset)) return fail_errno(e);
+  pos_ = len_ = 0;
+  return kDosOk;
+}
+
+DosError DosFile::size(uint64_t* size) {
+  HostStat st;
+  if (int e = host().fstat(fd_, &st)) return fail_errno(e);
+  *size = st.size;
+  return kDosOk;
+}
+
+DosError DosFile::date(HostDate* date) {
+  HostStat st;
+  if (int e = host().fstat(fd_, &st)) return fail_errno(e);
+  if (int e = host().local_date(st.mtime, date)) return fail_errno(e);
+  return kDosOk;
+}
+
+// Unbuffered, or the block fills up.
+DosError DosFile::write_through(const void* buf, size_t n) {
+  if (!buffered_writes_) {
+    int e = host().write(fd_, buf, n);
+    return e != 0 ? fail_errno(e, true) : kDosOk;
+  }
+  const uint8_t* in = static_cast<const uint8_t*>(buf);
+  while (n > 0) {
+    if (len_ == kBlock) {
+      if (DosError e = flush_writes()) return e;
+    }
+    size_t take = kBlock - len_;
+    if (take > n) take = n;
+    std::memcpy(buffer_.get() + len_, in, take);
+    len_ += take;
+    in += take;
+    n -= take;
+  }
+  return kDosOk;
+}
+
+DosError DosFile::write_space_flush(size_t n, uint8_t** p) {
+  if (!buffered_writes_ || n > kBlock) return fail(kDosAccessDenied, "not open for buffered writing");
+  if (DosError e = flush_writes()) return e;
+  *p = buffer_.get();
+  len_ = n;
+  return kDosOk;
+}
+
+DosError DosFile::sync() {
+  if (DosError e = flush_writes()) return e;
+  // A file system or device that cannot sync (EINVAL, EROFS) has nothing to wait for.
+  if (int e = host().fsync(fd_)) return e == EINVAL || e == EROFS ? kDosOk : fail_errno(e, true);
+  return kDosOk;
+}
+
+DosError DosFile::close() {
+  if (fd_ < 0) return kDosOk;
+  DosError e = flush_writes();
+  if (!e && replacing_ && !final_path_.empty()) {
+    if (int ce = host().chmod(fd_, final_mode_)) e = fail_errno(ce, true);
+  }
+  int fd = fd_;
+  fd_ = -1;
+  int ce = host().close(fd);
+  if (!e && ce != 0) e = fail_errno(ce, true);
+  if (final_path_.empty()) return e;
+  // A file written whole: put in place, or, when anything failed, removed.
+  if (!e) {
+    if (int re = host().rename(host_path_, final_path_)) e = fail_errno(re, true);
+  }
+  if (e) host().unlink(host_path_);
+  forget_temporary(shown_host_path(host_path_));
+  if (listings_ != nullptr) {
+    listings_->removed(host_path_);
+    if (!e) listings_->added(final_path_);
+  }
+  listings_ = nullptr;
+  host_path_ = final_path_;
+  final_path_.clear();
+  return e;
+}
+
+FileLock::~FileLock() {
+  if (handle >= 0) host().unlock(handle);
+}
+
+DosError lock_file(DosFile& f, unsigned wait_seconds, FileLock* lock, bool* unsupported) {
+  *unsupported = false;
+  int e = host().lock(f.descriptor(), wait_seconds, &lock->handle);
+  if (e == 0) return kDosOk;
+  lock->handle = -1;
+  if (e == ENOLCK || e == EOPNOTSUPP || e == ENOSYS || e == EINVAL) {
+    *unsupported = true;
+    return kDosOk;
+  }
+  // Held by another run: access denied; anything else (no descriptor left
+  // for the lock's own) is that failure.
+  return e == EWOULDBLOCK ? f.fail(kDosAccessDenied, "held by another run") : f.fail_errno(e);
+}
+
+void unlock_file(FileLock& lock) {
+  if (lock.handle >= 0) host().unlock(lock.handle);
+  lock.handle = -1;
+}
+
+DosError dos_rename_over(const std::string& from, const std::string& to, std::string* why, DirListings* listings,
+                         std::pair<uint64_t, uint64_t>* renamed) {
+  std::string from_path, to_path;
+  ResolveFailure failure;
+  auto failed = [&](DosError e, const std::string& reason) {
+    if (why != nullptr) {
+      *why = from + (from_path.empty() ? "" : " (" + from_path + ")") + " to " + to +
+             (to_path.empty() ? "" : " (" + to_path + ")") + ": " + reason;
+    }
+    return e;
+  };
+  if (DosError e = resolve_own_file(from, &from_path, &failure, listings)) return failed(e, failure.reason);
+  bool exists = false;
+  if (DosError e = resolve_for_create(to, &to_path, &exists, &failure, listings)) return failed(e, failure.reason);
+  if (int e = host().rename(from_path, to_path)) return failed(dos_error(e), host().error_text(e));
+  if (listings != nullptr) {
+    listings->removed(from_path);
+    listings->added(to_path);
+  }
+  // Another process may have put a link in the file's place just before the
+  // rename: what now bears the name must be a plain file, or it is removed.
+  HostStat st;
+  if (int e = host().lstat(to_path, &st)) return failed(dos_error(e), host().error_text(e));
+  if (!st.is_regular) {
+    host().unlink(to_path);
+    if (listings != nullptr) listings->removed(to_path);
+    return failed(kDosAccessDenied, "another process put a link in the file's place as it was renamed; removed");
+  }
+  if (renamed != nullptr) *renamed = {st.device, st.inode};
+  return kDosOk;
+}
+
+bool dos_exists(const std::string& dos_name, DirListings* listings) {
+  std::string path;
+  return !resolve_existing(dos_name, &path, nullptr, listings);
+}
+
+}  // namespace zorvane

@@ -1,0 +1,236 @@
+// Files opened by DOS name, with DOS error numbers. Every operation returns
+// kDosOk or a DOS error (2, 3, 4, 5, 100, 101, 150, 152, 162, ...); the caller
+// decides whether a failure is expected or fatal. Reading is buffered, and
+// so is writing to a file opened with `buffered` set, so that a record file
+// costs one host call per block rather than one per record. The common cases
+// of the record reads and writes are inline: the area scan makes one per entry.
+#ifndef ZORVANE_DOS_DOS_FILE_H_
+#define ZORVANE_DOS_DOS_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "base/dos_error.h"
+#include "os/host.h"
+
+namespace zorvane {
+
+struct ResolveFailure;
+struct FileLock;
+class DirListings;
+
+class DosFile {
+ public:
+  static constexpr size_t kBlock = 64 * 1024;  // bytes per host read or write
+
+  DosFile() = default;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  // Moving hands the open file over; the target's own file is closed unchecked.
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+  // An open file left behind by a run that ends early is closed unchecked.
+  ~DosFile();
+
+  bool is_open() const { return fd_ >= 0; }
+  // The DOS name the file was last opened (or tried) by, and its host path.
+  const std::string& dos_name() const { return dos_name_; }
+  const std::string& host_path() const { return host_path_; }
+  // Which host file an open_read() opened, as (device, inode); {0, 0} otherwise.
+  std::pair<uint64_t, uint64_t> identity() const { return identity_; }
+  // The last failure in words, for diagnostics: "DOS name (host path): reason".
+  std::string failure() const;
+  // Its reason alone ("Permission denied", "is a directory", ...).
+  const std::string& reason() const { return reason_; }
+  // The size of a file opened for reading, as the open found it (0 for
+  // any other file): a hint for sizing work, which costs no host call.
+  uint64_t opened_size() const { return opened_size_; }
+
+  // --- Opening. A file still open is closed unchecked first.
+  // An existing file, for reading. Only a regular file can be opened: a
+  // directory, fifo, socket or device is refused (5).
+  DosError open_read(const std::string& dos_name);
+  // Creates a file for writing, or empties an existing one (reusing its host name).
+  DosError create(const std::string& dos_name, bool buffered = false);
+  // Creates a new file in place of any entry of that name, which is removed
+  // first, so that a stale entry (even a link to another file) is never
+  // written through. For files of the system's own, such as a successor.
+  // With `listings`, a name in another case is looked for in the run's
+  // listings, which are told of the entries made and removed (here too).
+  DosError create_new(const std::string& dos_name, bool buffered = false, DirListings* listings = nullptr);
+  // A report file written whole: under a temporary name in the same
+  // directory, created exclusively, and put in place of `dos_name` by
+  // close(), so that a reader sees the old file or the new one, never a
+  // part. A name that is a symbolic link has its target replaced so (the link
+  // stays); a FIFO, device or other special file is written in place, and
+  // so is a regular file whose directory takes no new file. The new file
+  // keeps the permission bits of the one it replaces.
+  DosError create_whole(const std::string& dos_name, DirListings* listings = nullptr);
+  // The host file (device, inode) a create_whole() name stood for ({0, 0}: none).
+  std::pair<uint64_t, uint64_t> target_identity() const { return target_identity_; }
+  // Where the file's bytes end up: the name a create_whole() file replaces
+  // at close, else its host path.
+  const std::string& published_path() const { return final_path_.empty() ? host_path_ : final_path_; }
+  // Closes unchecked and removes an unpublished temporary file.
+  void discard();
+  // A host path opened directly for appending, created when missing.
+  DosError open_append_host(const std::string& host_path);
+  // Takes over a descriptor the host opened for writing (the pipe to a
+  // printing program); `name` stands for its host path.
+  void adopt_for_writing(int fd, const std::string& name);
+  // The host descriptor, for the lock on it (-1 when closed).
+  int descriptor() const { return fd_; }
+
+  // --- Reading
+  // Exactly n bytes. Fewer bytes before the end of the file is 100.
+  DosError read(void* buf, size_t n);
+  // Takes the next n bytes (n at most one block) in place: *p points into the
+  // read buffer and stays valid until the next operation on the file, so a
+  // record is decoded without being copied first. Fewer than n bytes before
+  // the end of the file is 100.
+  DosError read_view(size_t n, const uint8_t** p) {
+    if (len_ - pos_ >= n) {
+      *p = buffer_.get() + pos_;
+      pos_ += n;
+      return kDosOk;
+    }
+    return read_view_refill(n, p);
+  }
+  // Takes in place as many whole units of `unit` bytes (at most one block)
+  // as one block holds: *p points at *n bytes, a multiple of `unit`, valid
+  // until the next operation on the file. *n is 0 at the end of the file; a
+  // part of a unit before the end is 100.
+  DosError read_units(size_t unit, const uint8_t** p, size_t* n);
+  // Up to n bytes; *got is less than n only at the end of the file.
+  DosError read_some(void* buf, size_t n, size_t* got) {
+    if (n > 0 && len_ - pos_ >= n) {
+      std::memcpy(buf, buffer_.get() + pos_, n);
+      pos_ += n;
+      *got = n;
+      return kDosOk;
+    }
+    return read_some_refill(buf, n, got);
+  }
+  // True when no byte is left to read.
+  DosError at_end(bool* eof) {
+    if (pos_ < len_) {
+      *eof = false;
+      return kDosOk;
+    }
+    return at_end_refill(eof);
+  }
+  // Looks at the next byte without taking it; *have is false at the end.
+  DosError peek(uint8_t* byte, bool* have);
+  // Takes the byte that peek() has just shown.
+  void take_peeked() { ++pos_; }
+  DosError seek(uint64_t offset);
+  DosError size(uint64_t* size);
+  // The file's modification date, in local time.
+  DosError date(HostDate* date);
+
+  // --- Writing
+  // A buffered write that fits the block costs no call.
+  DosError write(const void* buf, size_t n) {
+    if (buffered_writes_ && n > 0 && kBlock - len_ >= n) {
+      std::memcpy(buffer_.get() + len_, buf, n);
+      len_ += n;
+      return kDosOk;
+    }
+    return write_through(buf, n);
+  }
+  // Room for the next n bytes (at most one block) of a file opened buffered:
+  // *p points into the pending writes, where the caller puts them, so that a
+  // record is encoded where it is written. A full block is written first.
+  DosError write_space(size_t n, uint8_t** p) {
+    if (buffered_writes_ && kBlock - len_ >= n) {
+      *p = buffer_.get() + len_;
+      len_ += n;
+      return kDosOk;
+    }
+    return write_space_flush(n, p);
+  }
+  // Writes pending bytes and forces them to disk.
+  DosError sync();
+  // Writes pending bytes and closes; the file is closed afterwards even on failure.
+  DosError close();
+
+ private:
+  // Makes this the open file `fd` at `path`, its buffer state reset.
+  void attach(int fd, const std::string& path, bool buffered);
+  friend DosError lock_file(DosFile& f, unsigned wait_seconds, FileLock* lock, bool* unsupported);
+  // Notes why an operation failed and returns its DOS error.
+  DosError fail(DosError e, const std::string& reason);
+  DosError fail_errno(int host_errno, bool on_write = false);
+  // A name that could not be resolved: what was worked out, and why.
+  DosError fail_resolve(DosError e, const std::string& dos_name, const ResolveFailure& why);
+  void ensure_buffer();
+  DosError flush_writes();
+  DosError refill();
+  // The slow halves of the inline operations above.
+  DosError read_view_refill(size_t n, const uint8_t** p);
+  DosError read_some_refill(void* buf, size_t n, size_t* got);
+  DosError at_end_refill(bool* eof);
+  DosError write_through(const void* buf, size_t n);
+  DosError write_space_flush(size_t n, uint8_t** p);
+  // Resolves a name for creating; a failure is noted as this file's.
+  DosError resolve_to_create(const std::string& dos_name, std::string* path, bool* exists,
+                             DirListings* listings = nullptr);
+  // Creates or empties the file at a resolved host path (`mode` kTruncate),
+  // or creates it where nothing is (kCreateNew).
+  DosError create_at(const std::string& path, bool buffered, WriteMode mode = WriteMode::kTruncate);
+
+  int fd_ = -1;
+  std::string dos_name_;
+  std::string host_path_;
+  std::string reason_;  // why the last operation failed ("" when none has)
+  std::pair<uint64_t, uint64_t> identity_{0, 0};
+  // A file written whole: the host path it replaces at close ("" otherwise),
+  // and that file's permission bits when there was one.
+  std::string final_path_;
+  bool replacing_ = false;
+  unsigned final_mode_ = 0;
+  std::pair<uint64_t, uint64_t> target_identity_{0, 0};
+  // The run's listings a create_whole() file tells of its temporary's
+  // removal and of the file put in place (nullptr: none).
+  DirListings* listings_ = nullptr;
+  uint64_t opened_size_ = 0;  // see opened_size()
+  bool buffered_writes_ = false;
+  std::unique_ptr<uint8_t[]> buffer_;  // read-ahead, or pending writes (one block, left uninitialised)
+  size_t pos_ = 0;                     // next unread byte of `buffer_`
+  size_t len_ = 0;                     // bytes of `buffer_` in use
+};
+
+// An exclusive advisory lock on an open file, held until unlock_file() or
+// the end of the process; closing the file does not end it.
+struct FileLock {
+  int handle = -1;
+  FileLock() = default;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();  // a lock left behind by a run that ends early is let go
+};
+// Locks `f`, waiting up to `wait_seconds` for another holder to let go.
+// Returns kDosOk, or 5 when it is still held then. A file system that
+// cannot lock gives kDosOk with *unsupported set, and no lock.
+DosError lock_file(DosFile& f, unsigned wait_seconds, FileLock* lock, bool* unsupported);
+void unlock_file(FileLock& lock);
+
+// Replaces `to` with `from` in one step (both DOS names; `from` must exist,
+// as a plain file: a link in its place is refused, never renamed; one that
+// takes its place during the rename is removed again, and that is error 5).
+// On failure *why, when given, says what was renamed and why it failed.
+// With `listings`, as for DosFile::create_new. *renamed, when given, is
+// the host file (device, inode) that bears the name `to` afterwards.
+DosError dos_rename_over(const std::string& from, const std::string& to, std::string* why = nullptr,
+                         DirListings* listings = nullptr, std::pair<uint64_t, uint64_t>* renamed = nullptr);
+// True when a host entry of that DOS name exists (a file or anything else);
+// with `listings`, a name in another case is looked for in them.
+bool dos_exists(const std::string& dos_name, DirListings* listings = nullptr);
+
+}  // namespace zorvane
+
+#endif  // ZORVANE_DOS_DOS_FILE_H_

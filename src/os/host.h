@@ -1,0 +1,115 @@
+// The one seam between the program and the operating system.
+//
+// Every host call the program makes goes through a Host. Operations return 0
+// or a host errno value; they never throw. PosixHost is the real machine;
+// tests install wrappers (FaultHost) or a fake to count operations, inject
+// errors or capture output. DOS meaning (paths, error numbers) is layered on
+// top of this in the other platform files.
+#ifndef ZORVANE_OS_HOST_H_
+#define ZORVANE_OS_HOST_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zorvane {
+
+struct HostStat {
+  bool is_dir = false;
+  bool is_regular = false;
+  bool is_symlink = false;  // only from lstat
+  unsigned mode = 0644;     // the permission bits
+  bool owner_writable = true;
+  uint64_t size = 0;
+  int64_t mtime = 0;  // seconds since the epoch
+  // Which file it is: two names of one file have the same device and inode.
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+
+struct HostDate {
+  int year = 0;  // four digits
+  int month = 0;
+  int day = 0;
+};
+
+// How open_write treats the file. kCreateNew fails with EEXIST when any
+// entry of that name is there, a symbolic link included (never followed).
+enum class WriteMode { kTruncate, kAppend, kCreateNew };
+
+// The operations a Host counts, for fault injection and operation enumeration.
+enum class HostOp {
+  kOpenRead, kOpenWrite, kRead, kWrite, kSeek, kFstat, kFsync, kClose,
+  kStat, kListDir, kRename, kUnlink, kStdoutWrite, kSpawn, kWait, kClock, kLock, kUnlock, kChmod,
+};
+const char* host_op_name(HostOp op);
+
+// The program name that stands for the Windows spooler's default printer.
+inline constexpr char kDefaultPrinterJob[] = "the default printer";
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual int open_read(const std::string& path, int* fd) = 0;
+  // Creates the file when missing.
+  virtual int open_write(const std::string& path, WriteMode mode, int* fd) = 0;
+  // Reads up to n bytes; *got is 0 at the end of the file.
+  virtual int read(int fd, void* buf, size_t n, size_t* got) = 0;
+  // Writes all n bytes or fails.
+  virtual int write(int fd, const void* buf, size_t n) = 0;
+  virtual int seek(int fd, uint64_t offset) = 0;
+  virtual int fstat(int fd, HostStat* st) = 0;
+  virtual int fsync(int fd) = 0;
+  virtual int close(int fd) = 0;
+  // Follows symbolic links.
+  virtual int stat(const std::string& path, HostStat* st) = 0;
+  // As stat, but a symbolic link is reported as itself (counted as a stat).
+  virtual int lstat(const std::string& path, HostStat* st) = 0;
+  // The path with every symbolic link followed (counted as a stat).
+  virtual int real_path(const std::string& path, std::string* resolved) = 0;
+  // Sets the permission bits of an open file.
+  virtual int chmod(int fd, unsigned mode) = 0;
+  // Every entry of a directory but "." and "..", in no particular order.
+  virtual int list_dir(const std::string& path, std::vector<std::string>* names) = 0;
+  virtual int rename(const std::string& from, const std::string& to) = 0;
+  virtual int unlink(const std::string& path) = 0;
+  virtual int write_stdout(const void* buf, size_t n) = 0;
+  // Starts a program (no shell) whose standard input is the returned fd.
+  // On Windows the one program is kDefaultPrinterJob: a raw job on the
+  // default printer through the spooler, which wait_child ends.
+  virtual int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) = 0;
+  // Waits for a spawned program; *status is its exit status (or 128+signal).
+  virtual int wait_child(int pid, int* status) = 0;
+  // An exclusive advisory lock (flock) on the open file `fd`, waited for up
+  // to `wait_seconds` (0: not at all; EWOULDBLOCK when another holds it then).
+  // *lock is a handle of its own, so the lock outlives a close of `fd`;
+  // ENOLCK or EOPNOTSUPP: the file system cannot lock.
+  virtual int lock(int fd, unsigned wait_seconds, int* lock) = 0;
+  // Releases a lock taken by lock().
+  virtual int unlock(int lock) = 0;
+  virtual int today(HostDate* date) = 0;
+  virtual int local_date(int64_t time, HostDate* date) = 0;
+  // Environment lookups are not counted as operations: they cannot fail.
+  virtual bool get_env(const std::string& name, std::string* value) = 0;
+  // Diagnostics: not counted as operations either, and a failure is
+  // ignored, so that they never change what a run does.
+  virtual void write_stderr(const void* buf, size_t n) = 0;
+  // The host's own words for an errno value ("No such file or directory").
+  virtual std::string error_text(int host_errno) = 0;
+  // The current directory, to show a relative path whole ("" when unknown).
+  virtual std::string current_dir() = 0;
+  // This process's number, to name its own temporary files (not counted).
+  virtual int process_id() = 0;
+};
+
+// The host in use. Starts as the real machine.
+Host& host();
+// Installs another host (tests); returns the previous one. nullptr restores the real one.
+Host* set_host(Host* h);
+// The real machine, for wrappers that forward to it.
+Host& real_host();
+
+}  // namespace zorvane
+
+#endif  // ZORVANE_OS_HOST_H_

@@ -1,0 +1,269 @@
+// The real machine: every system call of the program is in this file.
+#include "os/host.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace zorvane {
+namespace {
+
+void fill_stat(const struct stat& s, HostStat* st) {
+  st->is_dir = S_ISDIR(s.st_mode);
+  st->is_regular = S_ISREG(s.st_mode);
+  st->owner_writable = (s.st_mode & S_IWUSR) != 0;
+  st->size = static_cast<uint64_t>(s.st_size);
+  st->mtime = static_cast<int64_t>(s.st_mtime);
+  st->is_symlink = S_ISLNK(s.st_mode);
+  st->mode = static_cast<unsigned>(s.st_mode & 07777);
+  st->device = static_cast<uint64_t>(s.st_dev);
+  st->inode = static_cast<uint64_t>(s.st_ino);
+}
+
+// The system cuts a path at its first NUL byte, so such a name would reach
+// another file (a board file in front of the NUL); it names nothing instead.
+bool holds_nul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+class PosixHost final : public Host {
+ public:
+  int open_read(const std::string& path, int* fd) override {
+    if (holds_nul(path)) return ENOENT;
+    // Non-blocking, so that a fifo in a file's place cannot hang the run
+    // (the caller refuses anything but a regular file); blocking again after.
+    int r = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (r < 0) return errno;
+    int flags = ::fcntl(r, F_GETFL);
+    if (flags >= 0) ::fcntl(r, F_SETFL, flags & ~O_NONBLOCK);
+    *fd = r;
+    return 0;
+  }
+  int open_write(const std::string& path, WriteMode mode, int* fd) override {
+    if (holds_nul(path)) return ENOENT;
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+    switch (mode) {
+      case WriteMode::kTruncate: flags |= O_TRUNC; break;
+      case WriteMode::kAppend: flags |= O_APPEND; break;
+      case WriteMode::kCreateNew: flags |= O_EXCL | O_NOFOLLOW; break;
+    }
+    int r = ::open(path.c_str(), flags, 0666);
+    if (r < 0) return errno;
+    *fd = r;
+    return 0;
+  }
+  int read(int fd, void* buf, size_t n, size_t* got) override {
+    for (;;) {
+      ssize_t r = ::read(fd, buf, n);
+      if (r >= 0) {
+        *got = static_cast<size_t>(r);
+        return 0;
+      }
+      if (errno != EINTR) return errno;
+    }
+  }
+  int write(int fd, const void* buf, size_t n) override {
+    const char* p = static_cast<const char*>(buf);
+    while (n > 0) {
+      ssize_t r = ::write(fd, p, n);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (r == 0) return EIO;
+      p += r;
+      n -= static_cast<size_t>(r);
+    }
+    return 0;
+  }
+  int seek(int fd, uint64_t offset) override {
+    return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
+  }
+  int fstat(int fd, HostStat* st) override {
+    struct stat s;
+    if (::fstat(fd, &s) != 0) return errno;
+    fill_stat(s, st);
+    return 0;
+  }
+  int fsync(int fd) override { return ::fsync(fd) != 0 ? errno : 0; }
+  int close(int fd) override { return ::close(fd) != 0 && errno != EINTR ? errno : 0; }
+  int stat(const std::string& path, HostStat* st) override {
+    if (holds_nul(path)) return ENOENT;
+    struct stat s;
+    if (::stat(path.c_str(), &s) != 0) return errno;
+    fill_stat(s, st);
+    return 0;
+  }
+  int lstat(const std::string& path, HostStat* st) override {
+    if (holds_nul(path)) return ENOENT;
+    struct stat s;
+    if (::lstat(path.c_str(), &s) != 0) return errno;
+    fill_stat(s, st);
+    return 0;
+  }
+  int real_path(const std::string& path, std::string* resolved) override {
+    if (holds_nul(path)) return ENOENT;
+    char* r = ::realpath(path.c_str(), nullptr);
+    if (r == nullptr) return errno;
+    *resolved = r;
+    ::free(r);
+    return 0;
+  }
+  int chmod(int fd, unsigned mode) override { return ::fchmod(fd, static_cast<mode_t>(mode)) != 0 ? errno : 0; }
+  int list_dir(const std::string& path, std::vector<std::string>* names) override {
+    names->clear();
+    if (holds_nul(path)) return ENOENT;
+    DIR* d = ::opendir(path.empty() ? "." : path.c_str());
+    if (d == nullptr) return errno;
+    errno = 0;
+    while (struct dirent* e = ::readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names->push_back(std::move(n));
+    }
+    int err = errno;
+    ::closedir(d);
+    return err;
+  }
+  int rename(const std::string& from, const std::string& to) override {
+    if (holds_nul(from) || holds_nul(to)) return ENOENT;
+    return ::rename(from.c_str(), to.c_str()) != 0 ? errno : 0;
+  }
+  int unlink(const std::string& path) override {
+    if (holds_nul(path)) return ENOENT;
+    return ::unlink(path.c_str()) != 0 ? errno : 0;
+  }
+  int write_stdout(const void* buf, size_t n) override { return write(STDOUT_FILENO, buf, n); }
+  int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override {
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC) != 0) return errno;
+    // The child reports a failed exec through this pipe; a successful exec
+    // closes it (close-on-exec), so the parent reads nothing.
+    int status_pipe[2];
+    if (::pipe2(status_pipe, O_CLOEXEC) != 0) {
+      int err = errno;
+      ::close(p[0]);
+      ::close(p[1]);
+      return err;
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t child = ::fork();
+    if (child < 0) {
+      int err = errno;
+      for (int f : {p[0], p[1], status_pipe[0], status_pipe[1]}) ::close(f);
+      return err;
+    }
+    if (child == 0) {
+      ::dup2(p[0], STDIN_FILENO);
+      int devnull = ::open("/dev/null", O_WRONLY);
+      if (devnull >= 0) ::dup2(devnull, STDOUT_FILENO);
+      ::signal(SIGPIPE, SIG_DFL);
+      ::signal(SIGINT, SIG_DFL);
+      ::execvp(args[0], args.data());
+      int err = errno;
+      ssize_t ignored = ::write(status_pipe[1], &err, sizeof err);
+      (void)ignored;
+      ::_exit(127);
+    }
+    ::close(p[0]);
+    ::close(status_pipe[1]);
+    int exec_err = 0;
+    ssize_t n;
+    do {
+      n = ::read(status_pipe[0], &exec_err, sizeof exec_err);
+    } while (n < 0 && errno == EINTR);
+    ::close(status_pipe[0]);
+    if (n == static_cast<ssize_t>(sizeof exec_err)) {
+      ::close(p[1]);
+      int ignored = 0;
+      while (::waitpid(child, &ignored, 0) < 0 && errno == EINTR) {
+      }
+      return exec_err != 0 ? exec_err : ENOENT;
+    }
+    *fd = p[1];
+    *pid = child;
+    return 0;
+  }
+  int wait_child(int pid, int* status) override {
+    int s = 0;
+    while (::waitpid(pid, &s, 0) < 0) {
+      if (errno != EINTR) return errno;
+    }
+    *status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + (WIFSIGNALED(s) ? WTERMSIG(s) : 0);
+    return 0;
+  }
+  int lock(int fd, unsigned wait_seconds, int* lock) override {
+    // A descriptor of its own for the same open file: the lock is on the
+    // open file, and stays while this one is open.
+    int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (own < 0) return errno;
+    const time_t deadline = ::time(nullptr) + static_cast<time_t>(wait_seconds);
+    for (;;) {
+      if (::flock(own, LOCK_EX | LOCK_NB) == 0) {
+        *lock = own;
+        return 0;
+      }
+      int err = errno;
+      if (err == EINTR) continue;
+      if (err != EWOULDBLOCK || ::time(nullptr) >= deadline) {
+        ::close(own);
+        return err;
+      }
+      struct timespec pause = {0, 50 * 1000 * 1000};  // polled, so that the wait has a bound
+      ::nanosleep(&pause, nullptr);
+    }
+  }
+  int unlock(int lock) override { return ::close(lock) != 0 && errno != EINTR ? errno : 0; }
+  int today(HostDate* date) override { return local_date(static_cast<int64_t>(::time(nullptr)), date); }
+  int local_date(int64_t t, HostDate* date) override {
+    time_t tt = static_cast<time_t>(t);
+    struct tm tm;
+    if (::localtime_r(&tt, &tm) == nullptr) return EOVERFLOW;
+    date->year = tm.tm_year + 1900;
+    date->month = tm.tm_mon + 1;
+    date->day = tm.tm_mday;
+    return 0;
+  }
+  void write_stderr(const void* buf, size_t n) override {
+    const char* p = static_cast<const char*>(buf);
+    while (n > 0) {
+      ssize_t r = ::write(STDERR_FILENO, p, n);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return;
+      p += r;
+      n -= static_cast<size_t>(r);
+    }
+  }
+  std::string error_text(int host_errno) override {
+    char buf[256];
+    // The GNU strerror_r, which may return a static text instead of filling buf.
+    return ::strerror_r(host_errno, buf, sizeof buf);
+  }
+  int process_id() override { return static_cast<int>(::getpid()); }
+  std::string current_dir() override {
+    char buf[4096];
+    return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
+  }
+  bool get_env(const std::string& name, std::string* value) override {
+    const char* v = ::getenv(name.c_str());
+    if (v == nullptr) return false;
+    *value = v;
+    return true;
+  }
+};
+
+PosixHost g_real;
+
+}  // namespace
+
+Host& real_host() { return g_real; }
+
+}  // namespace zorvane
