@@ -203,9 +203,9 @@ int main(int argc, char** argv) {
   if (out.empty() || areas == 0 || areas > 10000 || files > 1000000 || per_def == 0) return usage();
 
   ConfigSpec cfg;
-  cfg.SYSNAME = "The Benchmark BBS";
-  cfg.PROGPATH = "C:\\SL";
-  cfg.DATAPATH = "C:\\SL\\DATA";  // holds no definition file
+  cfg.sysname = "The Benchmark BBS";
+  cfg.progpath = "C:\\SL";
+  cfg.datapath = "C:\\SL\\DATA";  // holds no definition file
   write_file(out + "/CONFIG.BBS", zorvane::testkit::config_bytes(cfg));
 
   Rng rng{20261222};

@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One real area for lines that name it.
   static const std::string dir = testkit::dir_bytes({{.name = "F.ZIP", .desc = "d", .times = 4}});
   board.fake.put_file(std::string(fuzz::kBoard) + "/A/A.DIR", dir);
-  RUN.GLOBAL = false;
-  int code = fuzz::contained([] { DO_DEF(RUN, "C:\\SYS\\FILE1.DEF"); });
+  g_run.global_only = false;
+  int code = fuzz::contained([] { do_def(g_run, "C:\\SYS\\FILE1.DEF"); });
   fuzz::check(code == 0, "any definition file that opens is read to its end");
   fuzz::check(board.fake.open_count() == 0, "no descriptor left open");
   return 0;

@@ -11,25 +11,25 @@ using namespace zorvane;
 namespace {
 
 void check_record(const uint8_t* rec) {
-  DIR_TYPE r = decode_dir_record(rec);
-  fuzz::check(r.NAME.len <= 12 && r.DESCRIP.len <= 40 && r.PWTYPE.len <= 2 && r.EXTRA.len <= 8,
+  DirEntry r = decode_dir_record(rec);
+  fuzz::check(r.name.len <= 12 && r.descrip.len <= 40 && r.pwtype.len <= 2 && r.extra.len <= 8,
               "text longer than its field");
   // Encoding a decoded record and decoding it again changes nothing.
-  uint8_t again[DIR_RECORD_SIZE];
+  uint8_t again[kDirRecordSize];
   encode_dir_record(r, again);
-  DIR_TYPE s = decode_dir_record(again);
-  fuzz::check(s.NAME == r.NAME && s.DESCRIP == r.DESCRIP && s.PWTYPE == r.PWTYPE && s.EXTRA == r.EXTRA,
+  DirEntry s = decode_dir_record(again);
+  fuzz::check(s.name == r.name && s.descrip == r.descrip && s.pwtype == r.pwtype && s.extra == r.extra,
               "text fields survive a round trip");
-  fuzz::check(s.ACTIVE == r.ACTIVE && s.LEN == r.LEN && s.ID == r.ID && s.OFFLINE == r.OFFLINE &&
-                  INT3_TO_LONGINT(s.TIMES) == INT3_TO_LONGINT(r.TIMES) && s.DATE.YEAR == r.DATE.YEAR &&
-                  s.DATE.MONTH == r.DATE.MONTH && s.DATE.DAY == r.DATE.DAY,
+  fuzz::check(s.active == r.active && s.len == r.len && s.id == r.id && s.offline == r.offline &&
+                  int3_value(s.times) == int3_value(r.times) && s.date.year == r.date.year &&
+                  s.date.month == r.date.month && s.date.day == r.date.day,
               "entry fields survive a round trip");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  for (size_t at = 0; at + DIR_RECORD_SIZE <= size; at += DIR_RECORD_SIZE) check_record(data + at);
+  for (size_t at = 0; at + kDirRecordSize <= size; at += kDirRecordSize) check_record(data + at);
 
   fuzz::FakeBoard board;
   const std::string dir = std::string(fuzz::kBoard) + "/A/A.DIR";
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     DirReader r;
     fuzz::check(dir_open(r, "C:\\A\\A.DIR") == kDosOk, "open");
-    DIR_TYPE rec;
+    DirEntry rec;
     DosError e = dir_read_record(r, &rec);
     size_t records = !e ? 1 : 0;
     bool end = false;
@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       e = dir_read_record(r, &rec);
       if (!e) ++records;
     }
-    DosError expect = size % DIR_RECORD_SIZE != 0 || size == 0 ? kDosReadPastEnd : kDosOk;
+    DosError expect = size % kDirRecordSize != 0 || size == 0 ? kDosReadPastEnd : kDosOk;
     fuzz::check(e == expect, "a partial record is error 100, whole records read cleanly");
-    fuzz::check(records == size / DIR_RECORD_SIZE, "every whole record is read once");
+    fuzz::check(records == size / kDirRecordSize, "every whole record is read once");
     fuzz::check(dir_close(r) == kDosOk, "close");
   }
 
@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string dls = std::string(fuzz::kBoard) + "/A/A.DLS";
   const std::string old_history("\x04" "FILE" "\0\0\0\0\0\0\0\0" "\x05\x00\x00", 16);
   board.fake.put_file(dls, old_history);
-  RUN.ALL_TIME = false;
-  RUN.GLOBAL = false;
-  int code = fuzz::contained([] { DO_DIR(RUN, "C:\\A", "A", "Area A"); });
+  g_run.all_time = false;
+  g_run.global_only = false;
+  int code = fuzz::contained([] { do_dir(g_run, "C:\\A", "A", "Area A"); });
   std::string after;
   bool have = board.fake.get_file(dls, &after);
   fuzz::check(have, "the history file is never lost");

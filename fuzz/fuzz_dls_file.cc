@@ -47,14 +47,14 @@ Literal literal(const uint8_t* data, size_t size) {
     if (!f.active) continue;
     int32_t count = static_cast<int32_t>(f.times);
     bool found = false;
-    for (size_t at = 0; at + SAVE_RECORD_SIZE <= size && !found; at += SAVE_RECORD_SIZE) {
-      SAVE_RECORD r = decode_save_record(data + at);
-      if (r.NAME.view() == f.name) {
+    for (size_t at = 0; at + kSaveRecordSize <= size && !found; at += kSaveRecordSize) {
+      SaveRecord r = decode_save_record(data + at);
+      if (r.name.view() == f.name) {
         found = true;
-        count = std::max<int32_t>(0, count - INT3_TO_LONGINT(r.DLS));
+        count = std::max<int32_t>(0, count - int3_value(r.dls));
       }
     }
-    if (!found && size % SAVE_RECORD_SIZE != 0) {
+    if (!found && size % kSaveRecordSize != 0) {
       want.fails = true;
       return want;
     }
@@ -71,19 +71,19 @@ void scan_against_literal(const uint8_t* data, size_t size, uint64_t indexed_alw
   const std::string dls = std::string(fuzz::kBoard) + "/A/A.DLS";
   const std::string old = fuzz::bytes(data, size);
   board.fake.put_file(dls, old);
-  RUN.ALL_TIME = false;
-  RUN.GLOBAL = false;
-  RUN.HISTORY_INDEXED_ALWAYS = indexed_always;
-  int code = fuzz::contained([] { DO_DIR(RUN, "C:\\A\\", "A", "Area A"); });
+  g_run.all_time = false;
+  g_run.global_only = false;
+  g_run.history_indexed_always = indexed_always;
+  int code = fuzz::contained([] { do_dir(g_run, "C:\\A\\", "A", "Area A"); });
   const Literal want = literal(data, size);
   std::string after;
   fuzz::check(board.fake.get_file(dls, &after), "the history file is never lost");
   if (code == 0) {
     fuzz::check(!want.fails, "a lookup that reads the incomplete record ends with 100");
-    fuzz::check(after.size() == 5 * SAVE_RECORD_SIZE, "the new history holds every active entry");
+    fuzz::check(after.size() == 5 * kSaveRecordSize, "the new history holds every active entry");
     std::vector<std::pair<std::string, int32_t>> got;
-    for (int i = 0; i < RUN.GLOBAL_REPORT.NUM; ++i) {
-      got.emplace_back(RUN.GLOBAL_REPORT.NAMES[i].NAME.str(), INT3_TO_LONGINT(RUN.GLOBAL_REPORT.NAMES[i].DLS));
+    for (int i = 0; i < g_run.global_report.num; ++i) {
+      got.emplace_back(g_run.global_report.names[i].name.str(), int3_value(g_run.global_report.names[i].dls));
     }
     fuzz::check(got == want.ranked, "every count is the one the literal lookup gives");
   } else {
@@ -97,13 +97,13 @@ void scan_against_literal(const uint8_t* data, size_t size, uint64_t indexed_alw
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  for (size_t at = 0; at + SAVE_RECORD_SIZE <= size; at += SAVE_RECORD_SIZE) {
-    SAVE_RECORD r = decode_save_record(data + at);
-    fuzz::check(r.NAME.len <= 12, "name longer than its field");
-    uint8_t again[SAVE_RECORD_SIZE];
+  for (size_t at = 0; at + kSaveRecordSize <= size; at += kSaveRecordSize) {
+    SaveRecord r = decode_save_record(data + at);
+    fuzz::check(r.name.len <= 12, "name longer than its field");
+    uint8_t again[kSaveRecordSize];
     encode_save_record(r, again);
-    SAVE_RECORD s = decode_save_record(again);
-    fuzz::check(s.NAME == r.NAME && INT3_TO_LONGINT(s.DLS) == INT3_TO_LONGINT(r.DLS), "round trip");
+    SaveRecord s = decode_save_record(again);
+    fuzz::check(s.name == r.name && int3_value(s.dls) == int3_value(r.dls), "round trip");
   }
   // The history file's records indexed, whatever its size; then whichever
   // file has fewer records is indexed (the names for more than 7 records).

@@ -31,8 +31,8 @@ std::string area_file(int i, const char* ext) { return area_dir(i) + "/A" + std:
 
 void default_board(FakeHost& h) {
   testkit::ConfigSpec c;
-  c.PROGPATH = "C:\\SYS";
-  c.DATAPATH = "c:\\sys\\";
+  c.progpath = "C:\\SYS";
+  c.datapath = "c:\\sys\\";
   h.put_file(std::string(fuzz::kBoard) + "/CONFIG.BBS", testkit::config_bytes(c));
   std::string def;
   for (int i = 0; i < kAreas; ++i) {

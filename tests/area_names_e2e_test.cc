@@ -150,8 +150,8 @@ TEST_P(StrayReportNames, NoReportFileOutsideTheCurrentDirectoryButTheReportOnThe
   const StrayName& c = GetParam();
   testkit::TempDir dir;
   testkit::ConfigSpec config;
-  config.SYSNAME = "STRAY BOARD";
-  config.PROGPATH = "C:\\SL\\";
+  config.sysname = "STRAY BOARD";
+  config.progpath = "C:\\SL\\";
   testkit::write_file(dir.at("SL/CONFIG.BBS"), testkit::config_bytes(config));
   testkit::write_file(dir.at("SL/FILE1.DEF"),
                       crlf_lines({"GOOD;Good area;C:\\FILES\\GOOD\\",

@@ -26,7 +26,7 @@ class Bulletins : public testing::Test {
  protected:
   void SetUp() override {
     testkit::ConfigSpec c;
-    c.PROGPATH = "C:\\SL\\";
+    c.progpath = "C:\\SL\\";
     testkit::write_file(dir_.at("SL/CONFIG.BBS"), testkit::config_bytes(c));
     testkit::write_file(dir_.at("SL/FILE1.DEF"),
                         crlf_lines({"GAMES;Games;C:\\FILES\\GAMES\\", "UTILS;Utilities;C:\\FILES\\UTILS\\"}));

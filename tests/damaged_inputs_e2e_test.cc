@@ -37,7 +37,7 @@ struct Board {
 
   Board() {
     testkit::ConfigSpec c;
-    c.PROGPATH = "C:\\SYS";
+    c.progpath = "C:\\SYS";
     config = testkit::config_bytes(c);
   }
   void write() {
@@ -83,9 +83,9 @@ struct Case {
 std::string cut(std::string s, size_t n) { return s.substr(0, n); }
 
 // A string literal with its NUL bytes.
-template <size_t N>
-std::string lit(const char (&s)[N]) {
-  return std::string(s, N - 1);
+template <size_t n>
+std::string lit(const char (&s)[n]) {
+  return std::string(s, n - 1);
 }
 
 // A text field of `cap` characters whose length byte says 255.

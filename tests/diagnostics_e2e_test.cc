@@ -29,8 +29,8 @@ using Env = std::vector<std::pair<std::string, std::string>>;
 // areas GAMES and UTILS under C:\FILES\, each with a history file.
 void write_board(const testkit::TempDir& dir) {
   testkit::ConfigSpec c;
-  c.SYSNAME = "SLIP BOARD";
-  c.PROGPATH = "C:\\SL\\";
+  c.sysname = "SLIP BOARD";
+  c.progpath = "C:\\SL\\";
   testkit::write_file(dir.at("SL/CONFIG.BBS"), testkit::config_bytes(c));
   testkit::write_file(dir.at("SL/FILE1.DEF"),
                       crlf_lines({"GAMES;Games and diversions;C:\\FILES\\GAMES\\", "UTILS;Utilities;C:\\FILES\\UTILS\\"}));

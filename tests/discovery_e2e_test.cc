@@ -39,7 +39,7 @@ class Board {
   std::string c(const std::string& rel) const { return dir.at("c/" + rel); }
   std::string cwd() const { return dir.at("board"); }
   void config(ConfigSpec cfg) {
-    cfg.SYSNAME = "TEST BOARD";
+    cfg.sysname = "TEST BOARD";
     testkit::write_file(dir.at("board/CONFIG.BBS"), testkit::config_bytes(cfg));
   }
   // An area's directory file holding one file downloaded `times` times.
@@ -83,20 +83,20 @@ TEST(DiscoveryE2E, SystemPathsFromConfigInOrderByVersion) {
     b.area(b.c("areas/" + std::string(a) + "/" + a + ".dir"), std::string(a) + ".ZIP");
   }
   ConfigSpec cfg;
-  cfg.PROGPATH = "c:\\sl";
-  cfg.TEXTPATH = "C:\\SL\\";  // the same directory: not a second entry
-  cfg.DATAPATH = "C:\\sl\\data";
-  cfg.INCPATH = "";           // the current directory
-  cfg.MAILPATH = "C:\\NOSUCH\\";
-  cfg.CHATPATH = "C:\\SL\\CHAT";
-  cfg.ALT_PROG_PATH = "c:/alt";
+  cfg.progpath = "c:\\sl";
+  cfg.textpath = "C:\\SL\\";  // the same directory: not a second entry
+  cfg.datapath = "C:\\sl\\data";
+  cfg.incpath = "";           // the current directory
+  cfg.mailpath = "C:\\NOSUCH\\";
+  cfg.chatpath = "C:\\SL\\CHAT";
+  cfg.alt_prog_path = "c:/alt";
   const std::pair<uint16_t, Names> cases[] = {
       {173, {"prog.ZIP", "data.ZIP", "here.ZIP"}},
       {174, {"prog.ZIP", "data.ZIP", "here.ZIP", "chat.ZIP"}},
       {177, {"prog.ZIP", "data.ZIP", "here.ZIP", "chat.ZIP", "alt.ZIP"}},
   };
   for (const auto& [version, want] : cases) {
-    cfg.VERSION = version;
+    cfg.version = version;
     b.config(cfg);
     testkit::Result r = b.run();
     EXPECT_EQ(r.exit_code, 0) << version << "\n" << r.out;
@@ -109,7 +109,7 @@ TEST(DiscoveryE2E, SystemPathsFromConfigInOrderByVersion) {
 TEST(DiscoveryE2E, DefinitionLinesGiveNameDescriptionAndDirectory) {
   Board b;
   ConfigSpec cfg;
-  cfg.PROGPATH = "C:\\SL";
+  cfg.progpath = "C:\\SL";
   b.config(cfg);
   // Cut after the 255th character: the "\"s fill the line up to there, so the
   // directory read is C:\AREAS\CUT and not what follows.
@@ -174,7 +174,7 @@ TEST(DiscoveryE2E, DefinitionLinesGiveNameDescriptionAndDirectory) {
 TEST(DiscoveryE2E, WhichFilesOfADirectoryAreRead) {
   Board b;
   ConfigSpec cfg;
-  cfg.PROGPATH = "C:\\SL\\";
+  cfg.progpath = "C:\\SL\\";
   b.config(cfg);
   // Read, in the order of their upper-cased names: FILE1.DEF, FILE2.DEF, FILE_LONGNAME.DEF.
   testkit::write_file(b.c("sl/File_LongName.Def"), "LONG;Long name;C:\\AREAS\\LONG\r\n");
@@ -198,8 +198,8 @@ TEST(DiscoveryE2E, WhichFilesOfADirectoryAreRead) {
 TEST(DiscoveryE2E, AreaListedTwiceIsScannedOnceInHistoryMode) {
   Board b;
   ConfigSpec cfg;
-  cfg.PROGPATH = "C:\\SL\\";
-  cfg.DATAPATH = "C:\\DATA\\";
+  cfg.progpath = "C:\\SL\\";
+  cfg.datapath = "C:\\DATA\\";
   b.config(cfg);
   testkit::write_file(b.c("sl/FILE1.DEF"), "UPLOADS;New uploads;C:\\UP\r\n");
   testkit::write_file(b.c("data/FILE1.DEF"), "UPLOADS;Listed again;C:\\UP\\\r\n"
@@ -262,7 +262,7 @@ TEST(DiscoveryE2E, DefinitionFileFailuresEndTheRun) {
   for (const Case& c : cases) {
     Board b;
     ConfigSpec cfg;
-    cfg.PROGPATH = "C:\\SL\\";
+    cfg.progpath = "C:\\SL\\";
     b.config(cfg);
     testkit::write_file(b.c("sl/FILE1.DEF"), "FIRST;First;C:\\AREAS\r\n");
     testkit::write_file(b.c("sl/file2.def"), "SECOND;Second;C:\\AREAS\r\n");

@@ -24,7 +24,7 @@ TEST(HistoryE2E, TwoRunsCountTheDownloadsSinceTheFirst) {
   const std::string c = dir.at("c");
   const std::vector<std::pair<std::string, std::string>> env = {{"ZORVANE_DRIVE_C", c}};
   testkit::ConfigSpec config;
-  config.PROGPATH = "C:\\SL";
+  config.progpath = "C:\\SL";
   testkit::write_file(dir.at("CONFIG.BBS"), testkit::config_bytes(config));
   // UP twice (once with a final "\"): scanned once. EMPTY has an empty history.
   testkit::write_file(c + "/SL/FILE1.DEF",

@@ -391,8 +391,8 @@ const SignalCase kSignalCases[] = {
 };
 
 // Waits (a bounded while) until `ready` holds; false when it never did.
-template <typename F>
-bool wait_until(F ready, int seconds = 20) {
+template <typename f>
+bool wait_until(f ready, int seconds = 20) {
   const auto deadline = Clock::now() + std::chrono::seconds(seconds);
   while (!ready()) {
     if (Clock::now() > deadline) return false;

@@ -129,15 +129,15 @@ int main(int argc, char** argv) {
   const std::string c = out + "/drive_c/";
 
   ConfigSpec config;
-  config.SYSNAME = "THE CELLAR BBS";
-  config.PROGPATH = "C:\\SL\\";
-  config.TEXTPATH = "c:\\sl";          // the same directory again: searched once
-  config.DATAPATH = "C:\\SL\\DATA\\";
-  config.INCPATH = "C:\\SL\\DATA";     // likewise
-  config.MAILPATH = "C:\\SL\\MAIL\\";  // no such directory: passed over
-  config.CHATPATH = "C:\\SL\\";
-  config.ALT_PROG_PATH = "C:\\SL\\DATA\\";
-  config.VERSION = 177;
+  config.sysname = "THE CELLAR BBS";
+  config.progpath = "C:\\SL\\";
+  config.textpath = "c:\\sl";          // the same directory again: searched once
+  config.datapath = "C:\\SL\\DATA\\";
+  config.incpath = "C:\\SL\\DATA";     // likewise
+  config.mailpath = "C:\\SL\\MAIL\\";  // no such directory: passed over
+  config.chatpath = "C:\\SL\\";
+  config.alt_prog_path = "C:\\SL\\DATA\\";
+  config.version = 177;
   write_file(out + "/CONFIG.BBS", config_bytes(config));
 
   // Area lines: name;description;directory, or with fields in between that

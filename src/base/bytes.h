@@ -36,8 +36,8 @@ FixedText<N> get_text(const uint8_t* p) {
   size_t n = p[0] < N ? p[0] : N;
   return FixedText<N>(std::string_view(reinterpret_cast<const char*>(p + 1), n));
 }
-inline DATEREC get_date(const uint8_t* p) { return DATEREC{p[0], p[1], p[2]}; }
-inline TIMEREC get_time(const uint8_t* p) { return TIMEREC{p[0], p[1]}; }
+inline DateRec get_date(const uint8_t* p) { return DateRec{p[0], p[1], p[2]}; }
+inline TimeRec get_time(const uint8_t* p) { return TimeRec{p[0], p[1]}; }
 
 inline void put_u16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);

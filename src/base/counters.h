@@ -7,39 +7,39 @@
 
 namespace zorvane {
 
-struct INT3 {
-  uint16_t LOW = 0;
-  uint8_t HIGH = 0;
+struct Int3 {
+  uint16_t low = 0;
+  uint8_t high = 0;
 };
 
-// Relation bits for COMPARE_INT3: 1 equal, 2 greater, 4 less.
-inline constexpr uint8_t K_EQUAL = 1;
-inline constexpr uint8_t K_GREATER = 2;
-inline constexpr uint8_t K_GREATER_OR_EQUAL = 3;
-inline constexpr uint8_t K_LESS = 4;
-inline constexpr uint8_t K_LESS_OR_EQUAL = 5;
+// Relation bits for compare_int3: 1 equal, 2 greater, 4 less.
+inline constexpr uint8_t kEqual = 1;
+inline constexpr uint8_t kGreater = 2;
+inline constexpr uint8_t kGreaterOrEqual = 3;
+inline constexpr uint8_t kLess = 4;
+inline constexpr uint8_t kLessOrEqual = 5;
 
 // These are inline: the scan calls them for every entry.
-inline int32_t INT3_TO_LONGINT(INT3 X) {
-  return static_cast<int32_t>((static_cast<uint32_t>(X.HIGH) << 16) | X.LOW);
+inline int32_t int3_value(Int3 x) {
+  return static_cast<int32_t>((static_cast<uint32_t>(x.high) << 16) | x.low);
 }
 // True when the relation of X to Y is among those FUNC names.
-inline bool COMPARE_INT3(INT3 X, uint8_t FUNC, INT3 Y) {
-  int32_t XL = INT3_TO_LONGINT(X) - INT3_TO_LONGINT(Y);
-  if (XL > 0) return (FUNC & K_GREATER) != 0;
-  if (XL < 0) return (FUNC & K_LESS) != 0;
-  return (FUNC & K_EQUAL) != 0;
+inline bool compare_int3(Int3 x, uint8_t func, Int3 y) {
+  int32_t xl = int3_value(x) - int3_value(y);
+  if (xl > 0) return (func & kGreater) != 0;
+  if (xl < 0) return (func & kLess) != 0;
+  return (func & kEqual) != 0;
 }
 // X := X - Y, floored at zero.
-inline void SUB_INT3(INT3& X, INT3 Y) {
-  int32_t ANS = INT3_TO_LONGINT(X) - INT3_TO_LONGINT(Y);
-  if (ANS < 0) ANS = 0;
-  X.LOW = static_cast<uint16_t>(ANS & 65535);
-  X.HIGH = static_cast<uint8_t>((static_cast<uint32_t>(ANS) >> 16) & 255);
+inline void sub_int3(Int3& x, Int3 y) {
+  int32_t ans = int3_value(x) - int3_value(y);
+  if (ans < 0) ans = 0;
+  x.low = static_cast<uint16_t>(ans & 65535);
+  x.high = static_cast<uint8_t>((static_cast<uint32_t>(ans) >> 16) & 255);
 }
 
-inline INT3 int3_from_u24(uint32_t v) {
-  return INT3{static_cast<uint16_t>(v & 0xFFFF), static_cast<uint8_t>((v >> 16) & 0xFF)};
+inline Int3 int3_from_u24(uint32_t v) {
+  return Int3{static_cast<uint16_t>(v & 0xFFFF), static_cast<uint8_t>((v >> 16) & 0xFF)};
 }
 
 }  // namespace zorvane

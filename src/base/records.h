@@ -29,15 +29,15 @@ struct FixedText {
   bool operator==(const FixedText& o) const { return view() == o.view(); }
 };
 
-struct DATEREC {
-  uint8_t YEAR = 0;
-  uint8_t MONTH = 0;
-  uint8_t DAY = 0;
+struct DateRec {
+  uint8_t year = 0;
+  uint8_t month = 0;
+  uint8_t day = 0;
 };
 
-struct TIMEREC {
-  uint8_t HOUR = 0;
-  uint8_t MIN = 0;
+struct TimeRec {
+  uint8_t hour = 0;
+  uint8_t min = 0;
 };
 
 }  // namespace zorvane

@@ -11,21 +11,21 @@
 
 namespace zorvane {
 
-inline constexpr uint8_t K_ENTRY_MAX = 100;
+inline constexpr uint8_t kEntryMax = 100;
 
-struct REPORT_ENTRY {
-  FixedText<12> NAME;
-  FixedText<40> DESC;
-  INT3 DLS;
-  bool OFFLINE = false;
-  DATEREC DATE;
-  uint16_t LEN = 0;
+struct RankedEntry {
+  FixedText<12> name;
+  FixedText<40> desc;
+  Int3 dls;
+  bool offline = false;
+  DateRec date;
+  uint16_t len = 0;
 };
 
-struct REPORT_TYPE {
-  uint8_t NUM = 0;
+struct RankingTable {
+  uint8_t num = 0;
   // Position I of the table (1 to 100) is NAMES[I - 1].
-  std::array<REPORT_ENTRY, K_ENTRY_MAX> NAMES;
+  std::array<RankedEntry, kEntryMax> names;
 };
 
 }  // namespace zorvane

@@ -10,23 +10,23 @@ bool equal_ignoring_case(const std::string& a, const std::string& b) {
   return true;
 }
 
-std::string TOUPPER(std::string X) {
-  for (char& c : X) c = ascii_upper(c);
-  return X;
+std::string to_upper(std::string x) {
+  for (char& c : x) c = ascii_upper(c);
+  return x;
 }
 
-std::string LEFT(const std::string& X, uint8_t NUM) { return X.substr(0, NUM); }
+std::string left(const std::string& x, uint8_t num) { return x.substr(0, num); }
 
-std::string FIX_PATH(std::string X) {
-  if (!X.empty() && X.back() != '\\' && X.size() < kTextLimit) X += '\\';
-  return X;
+std::string fix_path(std::string x) {
+  if (!x.empty() && x.back() != '\\' && x.size() < kTextLimit) x += '\\';
+  return x;
 }
 
-std::string EXTENSION(const std::string& NAME) {
-  for (size_t i = NAME.size(); i > 0; --i) {
-    char c = NAME[i - 1];
+std::string extension(const std::string& name) {
+  for (size_t i = name.size(); i > 0; --i) {
+    char c = name[i - 1];
     if (c == ':' || c == '\\') return "";
-    if (c == '.') return NAME.substr(i - 1);
+    if (c == '.') return name.substr(i - 1);
   }
   return "";
 }

@@ -12,7 +12,7 @@ namespace zorvane {
 
 // The system's general text bound: a text built longer keeps its first 255.
 inline constexpr size_t kTextLimit = 255;
-inline std::string text(std::string s) {
+inline std::string cut_to_255(std::string s) {
   if (s.size() > kTextLimit) s.resize(kTextLimit);
   return s;
 }
@@ -21,13 +21,13 @@ inline char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char
 // Equal but for the case of ASCII letters, as DOS compares names.
 bool equal_ignoring_case(const std::string& a, const std::string& b);
 
-std::string TOUPPER(std::string X);
+std::string to_upper(std::string x);
 // The first NUM characters of X.
-std::string LEFT(const std::string& X, uint8_t NUM);
+std::string left(const std::string& x, uint8_t num);
 // X with a "\" at its end, unless X is empty, already ends in "\", or is full.
-std::string FIX_PATH(std::string X);
+std::string fix_path(std::string x);
 // The extension (from the last "." on) of the last part of NAME, or "".
-std::string EXTENSION(const std::string& NAME);
+std::string extension(const std::string& name);
 
 }  // namespace zorvane
 

@@ -35,13 +35,13 @@ TEST(TextHelpers, Table) {
   };
   for (const Case& c : cases) {
     std::string fn = c.fn;
-    std::string got = fn == "TOUPPER" ? TOUPPER(c.arg)
-                      : fn == "LEFT"  ? LEFT(c.arg, 2)
-                      : fn == "FIX_PATH" ? FIX_PATH(c.arg)
-                                         : EXTENSION(c.arg);
+    std::string got = fn == "TOUPPER" ? to_upper(c.arg)
+                      : fn == "LEFT"  ? left(c.arg, 2)
+                      : fn == "FIX_PATH" ? fix_path(c.arg)
+                                         : extension(c.arg);
     EXPECT_EQ(got, c.want) << fn << "(" << c.arg << ")";
   }
-  EXPECT_EQ(LEFT("ABC", 0), "");
+  EXPECT_EQ(left("ABC", 0), "");
 }
 
 }  // namespace

@@ -9,54 +9,54 @@
 
 namespace zorvane {
 
-unsigned DO_DEFS(ScanState& S, std::string PATH) {
-  if (!PATH.empty() && PATH.back() != '\\') PATH = text(PATH + "\\");
+unsigned do_defs(ScanState& s, std::string path) {
+  if (!path.empty() && path.back() != '\\') path = cut_to_255(path + "\\");
   // Attribute 0: plain files only, read-only ones included; no hidden or
   // system file and no directory. Unsorted: the search's own order.
-  DIR_RECORD_PTR LIST = GET_DIR(text(PATH + "FILE*.DEF"), 0, K_UNSORTED);
+  SearchNodePtr list = get_dir(cut_to_255(path + "FILE*.DEF"), 0, kUnsorted);
   unsigned found = 0;
   try {
-    for (DIR_RECORD_PTR NODE = LIST; NODE != nullptr; NODE = NODE->NEXT) {
-      DO_DEF(S, text(PATH + NODE->NAME));
+    for (SearchNodePtr node = list; node != nullptr; node = node->next) {
+      do_def(s, cut_to_255(path + node->name));
       ++found;
     }
   } catch (...) {
-    LOSE_DIR(LIST);
+    lose_dir(list);
     throw;
   }
-  LOSE_DIR(LIST);
+  lose_dir(list);
   return found;
 }
 
-void DO_DEF(ScanState& S, const std::string& DEF_NAME) {
-  DosFile F;
-  if (DosError E = F.open_read(DEF_NAME)) fatal(E, Site::kDefOpen, F.failure());
-  S.BOARD_FILES.insert(F.identity());
+void do_def(ScanState& s, const std::string& def_name) {
+  DosFile f;
+  if (DosError e = f.open_read(def_name)) fatal(e, Site::kDefOpen, f.failure());
+  s.board_files.insert(f.identity());
   for (;;) {
-    bool AT_END = false;
-    if (DosError E = text_eof(F, &AT_END)) fatal(E, Site::kDefRead, F.failure());
-    if (AT_END) break;
-    std::string IN_STRING;
-    if (DosError E = text_read_line(F, &IN_STRING)) fatal(E, Site::kDefRead, F.failure());
+    bool at_end = false;
+    if (DosError e = text_eof(f, &at_end)) fatal(e, Site::kDefRead, f.failure());
+    if (at_end) break;
+    std::string in_string;
+    if (DosError e = text_read_line(f, &in_string)) fatal(e, Site::kDefRead, f.failure());
 
     // Positions count from 1; 0 means "no such ';'". I: the last ';', after
     // which the directory follows; K: the one before it, after which the
     // description starts; J: the first, which ends the name (at most 8
     // characters are taken).
-    size_t I = IN_STRING.rfind(';');
-    if (I == std::string::npos) continue;
-    I += 1;
-    size_t K = I >= 2 ? IN_STRING.rfind(';', I - 2) : std::string::npos;
-    K = K == std::string::npos ? 0 : K + 1;
-    size_t J = IN_STRING.find(';') + 1;
-    if (J > 9) J = 9;
+    size_t i = in_string.rfind(';');
+    if (i == std::string::npos) continue;
+    i += 1;
+    size_t k = i >= 2 ? in_string.rfind(';', i - 2) : std::string::npos;
+    k = k == std::string::npos ? 0 : k + 1;
+    size_t j = in_string.find(';') + 1;
+    if (j > 9) j = 9;
 
-    std::string NAME = IN_STRING.substr(0, J - 1);
-    std::string DESC = IN_STRING.substr(K, I - 1 - K);
-    IN_STRING.erase(0, I);
-    DO_DIR(S, IN_STRING, NAME, DESC);
+    std::string name = in_string.substr(0, j - 1);
+    std::string desc = in_string.substr(k, i - 1 - k);
+    in_string.erase(0, i);
+    do_dir(s, in_string, name, desc);
   }
-  if (DosError E = F.close()) fatal(E, Site::kDefClose, F.failure());
+  if (DosError e = f.close()) fatal(e, Site::kDefClose, f.failure());
 }
 
 }  // namespace zorvane

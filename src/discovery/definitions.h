@@ -10,9 +10,9 @@
 namespace zorvane {
 
 // Reads every definition file of directory PATH; returns how many it found.
-unsigned DO_DEFS(ScanState& S, std::string PATH);
+unsigned do_defs(ScanState& s, std::string path);
 // Reads one definition file and scans each of its areas.
-void DO_DEF(ScanState& S, const std::string& DEF_NAME);
+void do_def(ScanState& s, const std::string& def_name);
 
 }  // namespace zorvane
 

@@ -4,14 +4,14 @@
 
 namespace zorvane {
 
-void ADD_PATH(PATH_LIST_TYPE& PATHS, const std::string& NAME) {
-  if (PATHS.NUM == K_PATH_MAX) return;
-  std::string N = FIX_PATH(TOUPPER(NAME));
-  for (uint8_t I = 1; I <= PATHS.NUM; ++I) {
-    if (PATHS.NAMES[I - 1] == N) return;
+void add_path(PathList& paths, const std::string& name) {
+  if (paths.num == kPathMax) return;
+  std::string n = fix_path(to_upper(name));
+  for (uint8_t i = 1; i <= paths.num; ++i) {
+    if (paths.names[i - 1] == n) return;
   }
-  ++PATHS.NUM;
-  PATHS.NAMES[PATHS.NUM - 1] = N;
+  ++paths.num;
+  paths.names[paths.num - 1] = n;
 }
 
 }  // namespace zorvane

@@ -8,16 +8,16 @@
 
 namespace zorvane {
 
-inline constexpr uint8_t K_PATH_MAX = 26;
+inline constexpr uint8_t kPathMax = 26;
 
-struct PATH_LIST_TYPE {
-  uint8_t NUM = 0;
+struct PathList {
+  uint8_t num = 0;
   // Path I (1 to 26) is NAMES[I - 1].
-  std::array<std::string, K_PATH_MAX> NAMES;
+  std::array<std::string, kPathMax> names;
 };
 
 // Adds NAME upper-cased and ending in "\" (unless empty), once, while there is room.
-void ADD_PATH(PATH_LIST_TYPE& PATHS, const std::string& NAME);
+void add_path(PathList& paths, const std::string& name);
 
 }  // namespace zorvane
 

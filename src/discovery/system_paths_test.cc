@@ -7,14 +7,14 @@
 namespace zorvane {
 namespace {
 
-std::vector<std::string> stored(const PATH_LIST_TYPE& p) {
-  return std::vector<std::string>(p.NAMES.begin(), p.NAMES.begin() + p.NUM);
+std::vector<std::string> stored(const PathList& p) {
+  return std::vector<std::string>(p.names.begin(), p.names.begin() + p.num);
 }
 
 TEST(AddPath, UpperCasedWithFinalBackslashAndStoredOnce) {
-  PATH_LIST_TYPE p;
+  PathList p;
   for (const char* n : {"C:\\BBS", "c:\\bbs\\", "C:\\FILES", "", "c:/Files\\", "", "C:\\FILES\\\\"}) {
-    ADD_PATH(p, n);
+    add_path(p, n);
   }
   // "C:\FILES\\" differs by a second "\", and "c:/Files" by its separator: both are new.
   EXPECT_EQ(stored(p), (std::vector<std::string>{"C:\\BBS\\", "C:\\FILES\\", "", "C:/FILES\\",
@@ -22,12 +22,12 @@ TEST(AddPath, UpperCasedWithFinalBackslashAndStoredOnce) {
 }
 
 TEST(AddPath, TwentySeventhPathIsDropped) {
-  PATH_LIST_TYPE p;
-  for (char c = 'A'; c <= 'Z'; ++c) ADD_PATH(p, std::string("C:\\") + c);
-  ASSERT_EQ(p.NUM, 26);
-  ADD_PATH(p, "C:\\EXTRA");
-  EXPECT_EQ(p.NUM, 26);
-  EXPECT_EQ(p.NAMES[25], "C:\\Z\\");
+  PathList p;
+  for (char c = 'A'; c <= 'Z'; ++c) add_path(p, std::string("C:\\") + c);
+  ASSERT_EQ(p.num, 26);
+  add_path(p, "C:\\EXTRA");
+  EXPECT_EQ(p.num, 26);
+  EXPECT_EQ(p.names[25], "C:\\Z\\");
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ void dir_search(const std::string& mask, uint16_t search_attr, std::vector<Searc
   // depend on the host's order.
   std::vector<std::pair<std::string, std::string>> matched;  // reported name, host name
   for (const std::string& n : names) {
-    if (mask_matches(pattern, n)) matched.emplace_back(TOUPPER(n), n);
+    if (mask_matches(pattern, n)) matched.emplace_back(to_upper(n), n);
   }
   std::sort(matched.begin(), matched.end());
 

@@ -20,7 +20,7 @@ const DriveTable* drive_table = nullptr;
 bool drive_root(char letter, std::string* root) {
   if (host().get_env(std::string("ZORVANE_DRIVE_") + letter, root) && !root->empty()) return true;
   if (drive_table == nullptr) return false;
-  *root = drive_table->ROOT[static_cast<size_t>(letter - 'A')];
+  *root = drive_table->root[static_cast<size_t>(letter - 'A')];
   return !root->empty();
 }
 

@@ -24,7 +24,7 @@ namespace zorvane {
 // The host folder of each DOS drive that has one without a ZORVANE_DRIVE_
 // variable: the folders a DOSBox configuration mounts (driver/dosbox_conf.h).
 struct DriveTable {
-  std::array<std::string, 26> ROOT;  // drive A: to Z:, "" when it has none
+  std::array<std::string, 26> root;  // drive A: to Z:, "" when it has none
 };
 
 // Hands the resolver the drive table it consults from now on (nullptr: none,

@@ -13,23 +13,23 @@
 
 namespace zorvane {
 
-void READ_CONFIG() {
-  std::string name = RUN.CONFIG_PATH + K_CONFIG_NAME;
+void read_config() {
+  std::string name = g_run.config_path + kConfigName;
   DosFile f;
   if (f.open_read(name)) {
     write_screen_line("Error - Can't find config file  --> " + name, false);
-    write_diagnostic(RUN.PROG_NAME, Severity::kError,
+    write_diagnostic(g_run.prog_name, Severity::kError,
                      "cannot open the configuration file " + f.failure() + "; -i= names its directory");
     early_end();
   }
-  RUN.BOARD_FILES.insert(f.identity());
+  g_run.board_files.insert(f.identity());
   uint64_t size = 0;
   if (DosError e = f.size(&size)) fatal(e, Site::kConfigSize, f.failure());
-  size_t want = size < CONFIG_SIZE ? static_cast<size_t>(size) : CONFIG_SIZE;
-  std::array<uint8_t, CONFIG_SIZE> buf{};
+  size_t want = size < kConfigRecordSize ? static_cast<size_t>(size) : kConfigRecordSize;
+  std::array<uint8_t, kConfigRecordSize> buf{};
   if (DosError e = f.read(buf.data(), want)) fatal(e, Site::kConfigRead, f.failure());
   if (DosError e = f.close()) fatal(e, Site::kConfigClose, f.failure());
-  RUN.CONFIG = decode_config(buf.data(), want);
+  g_run.config = decode_config(buf.data(), want);
 }
 
 }  // namespace zorvane

@@ -4,9 +4,9 @@
 
 namespace zorvane {
 
-// Reads CONFIG_PATH + "CONFIG.BBS" into RUN.CONFIG; a file that cannot be
+// Reads config_path + "CONFIG.BBS" into RUN.CONFIG; a file that cannot be
 // opened ends the run with its message.
-void READ_CONFIG();
+void read_config();
 
 }  // namespace zorvane
 

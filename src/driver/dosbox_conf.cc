@@ -163,13 +163,13 @@ struct Reader {
   // False, with a warning, when the letter is taken already.
   bool free_letter(const std::string& command, char l) {
     if (at(l) == Slot::kFree) return true;
-    std::string L(1, l);
+    std::string letter(1, l);
     if (at(l) == Slot::kOwn) {
-      warn(command + " " + L + ": " + L + ": is DOSBox's own drive, so nothing is mounted");
+      warn(command + " " + letter + ": " + letter + ": is DOSBox's own drive, so nothing is mounted");
     } else {
-      warn(command + " " + L + ": already mounted at line " +
+      warn(command + " " + letter + ": already mounted at line " +
            std::to_string(mounted_at[static_cast<size_t>(l - 'A')]) +
-           ", and DOSBox keeps that mount (mount -u " + L + " frees it)");
+           ", and DOSBox keeps that mount (mount -u " + letter + " frees it)");
     }
     return false;
   }
@@ -211,11 +211,11 @@ struct Reader {
       warn("mount " + w[0] + ": not a drive letter, so nothing is mounted");
       return;
     }
-    std::string L(1, l);
+    std::string letter(1, l);
     HostStat st;
     int e = host().stat(path, &st);
     if (e != 0 || !st.is_dir) {
-      warn("mount " + L + ": " + shown_host_path(path) + ": " +
+      warn("mount " + letter + ": " + shown_host_path(path) + ": " +
            (e != 0 ? host().error_text(e) : "not a folder") + ", so DOSBox does not mount it");
       return;
     }
@@ -232,8 +232,8 @@ struct Reader {
     char l = letter_of(w[0]);
     if (l == 0) return;  // a numbered disk, for booting: no drive letter
     if (!free_letter("imgmount", l)) return;
-    std::string L(1, l);
-    warn("imgmount " + L + ": a disk image cannot be read from the host, so " + L +
+    std::string letter(1, l);
+    warn("imgmount " + letter + ": a disk image cannot be read from the host, so " + letter +
          ": is not mapped");
     take(l, Slot::kImage, std::string());
   }
@@ -321,7 +321,7 @@ bool read_dosbox_conf(const std::string& path, DriveTable* drives,
   r.warnings = warnings;
   r.run(bytes);
   for (size_t i = 0; i < r.root.size(); ++i)
-    drives->ROOT[i] = r.slot[i] == Slot::kFolder ? r.root[i] : std::string();
+    drives->root[i] = r.slot[i] == Slot::kFolder ? r.root[i] : std::string();
   return true;
 }
 

@@ -33,12 +33,12 @@ struct Machine {
 // The mounted drives as "C=/srv/bbs D=/srv/cd", in letter order.
 std::string shown(const DriveTable& t) {
   std::string out;
-  for (size_t i = 0; i < t.ROOT.size(); ++i) {
-    if (t.ROOT[i].empty()) continue;
+  for (size_t i = 0; i < t.root.size(); ++i) {
+    if (t.root[i].empty()) continue;
     if (!out.empty()) out += ' ';
     out += static_cast<char>('A' + i);
     out += '=';
-    out += t.ROOT[i];
+    out += t.root[i];
   }
   return out;
 }
@@ -230,7 +230,7 @@ TEST(DosboxConf, FileThatCannotBeRead) {
     m.fh.put_file("/etc/dosbox/big.conf", "[autoexec]\nmount c /srv/bbs\n" + std::string(1u << 20, '#'));
     ScopedHost scope(&m.fh);
     DriveTable t;
-    t.ROOT[3] = "/kept";
+    t.root[3] = "/kept";
     std::vector<std::string> warnings;
     std::string why;
     EXPECT_FALSE(read_dosbox_conf(c.path, &t, &warnings, &why)) << c.what;

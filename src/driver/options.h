@@ -9,10 +9,10 @@
 namespace zorvane {
 
 // PARAMS are the parameters after the program's own path.
-void PARSE_COMMAND_LINE(const std::vector<std::string>& PARAMS);
-void ADD_NAME(std::string NAME);
+void parse_command_line(const std::vector<std::string>& params);
+void add_name(std::string name);
 // The usage text, then the early end.
-[[noreturn]] void SHOW_HELP();
+[[noreturn]] void show_help();
 // The usage text alone.
 void write_usage();
 

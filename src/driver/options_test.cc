@@ -15,19 +15,19 @@ namespace {
 // The option state a parameter list should leave, with the starting values
 // as defaults; `invalid` names the refused parameter as typed ("" = none).
 struct Want {
-  uint8_t COUNT = 10;
-  uint8_t OUTDEV = 0;
-  bool GLOBAL = true;
-  bool ALL_TIME = true;
-  bool GEN_GLOBAL = true;
-  bool IND_FLAG = false;
-  bool COLOR_SCREEN = false;
-  bool COLOR_FILE = false;
-  bool BOTTOM = false;
-  std::string CONFIG_PATH{};
-  std::string OUT_FILE_NAME{};
-  std::string IND_EXT{};
-  std::vector<std::string> NAMES{};
+  uint8_t count = 10;
+  uint8_t outdev = 0;
+  bool global_only = true;
+  bool all_time = true;
+  bool gen_global = true;
+  bool ind_flag = false;
+  bool color_screen = false;
+  bool color_file = false;
+  bool bottom = false;
+  std::string config_path{};
+  std::string out_file_name{};
+  std::string ind_ext{};
+  std::vector<std::string> names{};
   std::string invalid{};
   // A fatal end instead: the first host operation of this kind fails with EIO.
   bool fault = false;
@@ -55,7 +55,7 @@ struct Outcome {
 
 Outcome parse(const std::vector<std::string>& params, long fail_at = 0) {
   reset_run_state();
-  RUN.PROG_NAME = "zorvane";
+  g_run.prog_name = "zorvane";
   FaultHost fh(real_host());
   fh.capture_stdout = true;
   if (fail_at > 0) fh.fail_at(fail_at, EIO);
@@ -63,7 +63,7 @@ Outcome parse(const std::vector<std::string>& params, long fail_at = 0) {
   {
     ScopedHost scope(&fh);
     try {
-      PARSE_COMMAND_LINE(params);
+      parse_command_line(params);
     } catch (const RunEnd& end) {
       o.ended = true;
       o.end = end;
@@ -94,25 +94,25 @@ TEST(Options, ParametersGiveOptionState) {
   const Case cases[] = {
       {{}, {}},
       // Switches: only the first two characters count.
-      {{"-B"}, {.BOTTOM = true}},
-      {{"-b", "-bottom", "-b=x"}, {.BOTTOM = true}},
-      {{"-dx"}, {.GLOBAL = false}},
-      {{"-N"}, {.GEN_GLOBAL = false}},
-      {{"-sss"}, {.ALL_TIME = false}},
-      {{"-p"}, {.OUTDEV = 1}},
-      {{"-cs"}, {.COLOR_SCREEN = true}},
-      {{"-CF"}, {.COLOR_FILE = true}},
-      {{"-cf", "-cs"}, {.COLOR_SCREEN = true, .COLOR_FILE = true}},
+      {{"-B"}, {.bottom = true}},
+      {{"-b", "-bottom", "-b=x"}, {.bottom = true}},
+      {{"-dx"}, {.global_only = false}},
+      {{"-N"}, {.gen_global = false}},
+      {{"-sss"}, {.all_time = false}},
+      {{"-p"}, {.outdev = 1}},
+      {{"-cs"}, {.color_screen = true}},
+      {{"-CF"}, {.color_file = true}},
+      {{"-cf", "-cs"}, {.color_screen = true, .color_file = true}},
       {{"-csf"}, {.invalid = "-csf"}},
       {{"-c"}, {.invalid = "-c"}},
       {{"-cx"}, {.invalid = "-cx"}},
       // Counts.
-      {{"-1"}, {.COUNT = 1}},
-      {{"-10"}, {.COUNT = 10}},
-      {{"-007"}, {.COUNT = 7}},
-      {{"-100"}, {.COUNT = 100}},
-      {{"-0000000000000050"}, {.COUNT = 50}},
-      {{"-5", "-20"}, {.COUNT = 20}},
+      {{"-1"}, {.count = 1}},
+      {{"-10"}, {.count = 10}},
+      {{"-007"}, {.count = 7}},
+      {{"-100"}, {.count = 100}},
+      {{"-0000000000000050"}, {.count = 50}},
+      {{"-5", "-20"}, {.count = 20}},
       {{"-0"}, {.invalid = "-0"}},
       {{"-101"}, {.invalid = "-101"}},
       {{"-5x"}, {.invalid = "-5x"}},
@@ -122,46 +122,46 @@ TEST(Options, ParametersGiveOptionState) {
       {{"-4294967297"}, {.invalid = "-4294967297"}},
       {{"-18446744073709551617"}, {.invalid = "-18446744073709551617"}},
       // -e, -f, -i: values are upper-cased; a later one replaces an earlier one.
-      {{"-e="}, {.GLOBAL = false, .IND_FLAG = true}},
-      {{"-e=rpt", "-E=txt"}, {.GLOBAL = false, .IND_FLAG = true, .IND_EXT = "TXT"}},
+      {{"-e="}, {.global_only = false, .ind_flag = true}},
+      {{"-e=rpt", "-E=txt"}, {.global_only = false, .ind_flag = true, .ind_ext = "TXT"}},
       {{"-e"}, {.invalid = "-e"}},
       {{"-ex"}, {.invalid = "-ex"}},
-      {{"-f=c:\\out\\Rep.txt"}, {.OUTDEV = 2, .OUT_FILE_NAME = "C:\\OUT\\REP.TXT"}},
-      {{"-p", "-f=a", "-f=b"}, {.OUTDEV = 3, .OUT_FILE_NAME = "B"}},
+      {{"-f=c:\\out\\Rep.txt"}, {.outdev = 2, .out_file_name = "C:\\OUT\\REP.TXT"}},
+      {{"-p", "-f=a", "-f=b"}, {.outdev = 3, .out_file_name = "B"}},
       {{"-f="}, {.invalid = "-f="}},
       {{"-fx"}, {.invalid = "-fx"}},
       {{"-i="}, {}},
-      {{"-i=C:"}, {.CONFIG_PATH = "C:\\"}},
-      {{"-i=c:\\sl\\"}, {.CONFIG_PATH = "C:\\SL\\"}},
-      {{"-i=sl"}, {.CONFIG_PATH = "SL\\"}},
+      {{"-i=C:"}, {.config_path = "C:\\"}},
+      {{"-i=c:\\sl\\"}, {.config_path = "C:\\SL\\"}},
+      {{"-i=sl"}, {.config_path = "SL\\"}},
       {{"-i"}, {.invalid = "-i"}},
       // -f together with -e: the second of the two is refused.
-      {{"-f=out.txt", "-e=rpt"}, {.OUTDEV = 2, .OUT_FILE_NAME = "OUT.TXT", .invalid = "-e=rpt"}},
+      {{"-f=out.txt", "-e=rpt"}, {.outdev = 2, .out_file_name = "OUT.TXT", .invalid = "-e=rpt"}},
       {{"-e=rpt", "-b", "-F=Out"},
-       {.GLOBAL = false, .IND_FLAG = true, .BOTTOM = true, .IND_EXT = "RPT", .invalid = "-F=Out"}},
+       {.global_only = false, .ind_flag = true, .bottom = true, .ind_ext = "RPT", .invalid = "-F=Out"}},
       // -l=name: path, drive and extension removed, 8 characters, no duplicates.
-      {{"-l=c:\\sl\\files\\uploads.dir"}, {.GLOBAL = false, .NAMES = {"UPLOADS"}}},
-      {{"-l=a:b.c.d"}, {.GLOBAL = false, .NAMES = {"B"}}},
+      {{"-l=c:\\sl\\files\\uploads.dir"}, {.global_only = false, .names = {"UPLOADS"}}},
+      {{"-l=a:b.c.d"}, {.global_only = false, .names = {"B"}}},
       {{"-l=Files", "-l=FILES", "-l=x\\files.bak", "-l=games"},
-       {.GLOBAL = false, .NAMES = {"FILES", "GAMES"}}},
-      {{"-l=longname1", "-l=longname2"}, {.GLOBAL = false, .NAMES = {"LONGNAME"}}},
-      {{"-l=\\", "-l=.dir"}, {.GLOBAL = false}},
+       {.global_only = false, .names = {"FILES", "GAMES"}}},
+      {{"-l=longname1", "-l=longname2"}, {.global_only = false, .names = {"LONGNAME"}}},
+      {{"-l=\\", "-l=.dir"}, {.global_only = false}},
       {{"-l="}, {.invalid = "-l="}},
       {{"-l"}, {.invalid = "-l"}},
       // -l=@: the file names tried.
-      {{"-l=@areas"}, {.GLOBAL = false, .NAMES = {"ALPHA"}}},
-      {{"-l=@areas.txt"}, {.GLOBAL = false, .NAMES = {"TXT"}}},
-      {{"-l=@areas."}, {.GLOBAL = false, .NAMES = {"DOT"}}},
-      {{"-l=@"}, {.GLOBAL = false, .NAMES = {"BARE"}}},
-      {{"-l=@sub.d\\names"}, {.GLOBAL = false, .NAMES = {"SUB"}}},
+      {{"-l=@areas"}, {.global_only = false, .names = {"ALPHA"}}},
+      {{"-l=@areas.txt"}, {.global_only = false, .names = {"TXT"}}},
+      {{"-l=@areas."}, {.global_only = false, .names = {"DOT"}}},
+      {{"-l=@"}, {.global_only = false, .names = {"BARE"}}},
+      {{"-l=@sub.d\\names"}, {.global_only = false, .names = {"SUB"}}},
       {{"-l=@missing"}, {.invalid = "-l=@missing"}},
       {{"-l=@areas.lst\\"}, {.invalid = "-l=@areas.lst\\"}},
       // Blank lines, paths, duplicates, lone LF, blanks kept, CR alone, Ctrl-Z.
       {{"-l=@mixed"},
-       {.GLOBAL = false,
-        .NAMES = {"UPLOADS", "LONGNAME", "LF1", "LF2", " PAD ", "GAMES", "LAST"}}},
+       {.global_only = false,
+        .names = {"UPLOADS", "LONGNAME", "LF1", "LF2", " PAD ", "GAMES", "LAST"}}},
       // 100 names at most, from any mix; the rest of the file is still read.
-      {{"-l=first", "-l=@many", "-l=extra"}, {.GLOBAL = false, .NAMES = first_99}},
+      {{"-l=first", "-l=@many", "-l=extra"}, {.global_only = false, .names = first_99}},
       // Not options at all.
       {{"/?"}, {.invalid = "/?"}},
       {{"-h"}, {.invalid = "-h"}},
@@ -170,7 +170,7 @@ TEST(Options, ParametersGiveOptionState) {
       {{"-"}, {.invalid = "-"}},
       {{"--s"}, {.invalid = "--s"}},
       // What came before an invalid parameter has taken effect; nothing after it.
-      {{"-l=@areas", "-Zq", "-b"}, {.GLOBAL = false, .NAMES = {"ALPHA"}, .invalid = "-Zq"}},
+      {{"-l=@areas", "-Zq", "-b"}, {.global_only = false, .names = {"ALPHA"}, .invalid = "-Zq"}},
       // A name list file that fails while read or closed ends the run.
       {{"-l=@areas"}, {.fault = true, .fail_op = HostOp::kRead, .fatal_site = Site::kNameListRead}},
       {{"-l=@areas"}, {.fault = true, .fail_op = HostOp::kClose, .fatal_site = Site::kNameListClose}},
@@ -204,22 +204,22 @@ TEST(Options, ParametersGiveOptionState) {
           {"", "zorvane - Zorvane, Ver. 1.00", "", "Invalid Parameter - " + w.invalid, ""});
       EXPECT_EQ(o.out.substr(0, head.size() + 14), head + "Usage: zorvane") << label;
     }
-    EXPECT_EQ(RUN.COUNT, w.COUNT) << label;
-    EXPECT_EQ(RUN.OUTDEV, w.OUTDEV) << label;
-    EXPECT_EQ(RUN.GLOBAL, w.GLOBAL) << label;
-    EXPECT_EQ(RUN.ALL_TIME, w.ALL_TIME) << label;
-    EXPECT_EQ(RUN.GEN_GLOBAL, w.GEN_GLOBAL) << label;
-    EXPECT_EQ(RUN.IND_FLAG, w.IND_FLAG) << label;
-    EXPECT_EQ(RUN.COLOR_SCREEN, w.COLOR_SCREEN) << label;
-    EXPECT_EQ(RUN.COLOR_FILE, w.COLOR_FILE) << label;
-    EXPECT_EQ(RUN.BOTTOM, w.BOTTOM) << label;
-    EXPECT_EQ(RUN.CONFIG_PATH, w.CONFIG_PATH) << label;
-    EXPECT_EQ(RUN.OUT_FILE_NAME, w.OUT_FILE_NAME) << label;
-    if (RUN.IND_FLAG) {
-      EXPECT_EQ(RUN.IND_EXT, w.IND_EXT) << label;
+    EXPECT_EQ(g_run.count, w.count) << label;
+    EXPECT_EQ(g_run.outdev, w.outdev) << label;
+    EXPECT_EQ(g_run.global_only, w.global_only) << label;
+    EXPECT_EQ(g_run.all_time, w.all_time) << label;
+    EXPECT_EQ(g_run.gen_global, w.gen_global) << label;
+    EXPECT_EQ(g_run.ind_flag, w.ind_flag) << label;
+    EXPECT_EQ(g_run.color_screen, w.color_screen) << label;
+    EXPECT_EQ(g_run.color_file, w.color_file) << label;
+    EXPECT_EQ(g_run.bottom, w.bottom) << label;
+    EXPECT_EQ(g_run.config_path, w.config_path) << label;
+    EXPECT_EQ(g_run.out_file_name, w.out_file_name) << label;
+    if (g_run.ind_flag) {
+      EXPECT_EQ(g_run.ind_ext, w.ind_ext) << label;
     }
-    std::vector<std::string> names(RUN.NAME_LIST.begin(), RUN.NAME_LIST.begin() + RUN.NAME_COUNT);
-    EXPECT_EQ(names, w.NAMES) << label;
+    std::vector<std::string> names(g_run.name_list.begin(), g_run.name_list.begin() + g_run.name_count);
+    EXPECT_EQ(names, w.names) << label;
   }
   reset_run_state();
 }

@@ -26,20 +26,20 @@
 namespace zorvane {
 namespace {
 
-void warn(const std::string& text) { write_diagnostic(RUN.PROG_NAME, Severity::kWarning, text); }
+void warn(const std::string& text) { write_diagnostic(g_run.prog_name, Severity::kWarning, text); }
 
 void open_report_file() {
   std::string why;
-  if (RUN.OUT_FILE.create_whole(RUN.OUT_FILE_NAME, &RUN.DIR_LISTINGS)) {
-    why = "cannot create the report file " + RUN.OUT_FILE.failure();
-  } else if (RUN.BOARD_FILES.count(RUN.OUT_FILE.target_identity()) > 0) {
-    why = "the report file " + RUN.OUT_FILE_NAME + " (" + shown_host_path(RUN.OUT_FILE.published_path()) +
-          ") is the board's own " + K_CONFIG_NAME;
-    RUN.OUT_FILE.discard();
+  if (g_run.out_file.create_whole(g_run.out_file_name, &g_run.dir_listings)) {
+    why = "cannot create the report file " + g_run.out_file.failure();
+  } else if (g_run.board_files.count(g_run.out_file.target_identity()) > 0) {
+    why = "the report file " + g_run.out_file_name + " (" + shown_host_path(g_run.out_file.published_path()) +
+          ") is the board's own " + kConfigName;
+    g_run.out_file.discard();
   }
   if (!why.empty()) {
-    write_screen_line("Error - Can't open output file --> " + RUN.OUT_FILE_NAME, false);
-    write_diagnostic(RUN.PROG_NAME, Severity::kError, why);
+    write_screen_line("Error - Can't open output file --> " + g_run.out_file_name, false);
+    write_diagnostic(g_run.prog_name, Severity::kError, why);
     early_end();
   }
 }
@@ -52,10 +52,10 @@ void read_dosbox_drives() {
   if (!host().get_env("ZORVANE_DOSBOX_CONF", &path) || path.empty()) return;
   std::vector<std::string> warnings;
   std::string why;
-  bool read = read_dosbox_conf(path, &RUN.DRIVES, &warnings, &why);
+  bool read = read_dosbox_conf(path, &g_run.drives, &warnings, &why);
   for (const std::string& w : warnings) warn(w);
   if (!read) {
-    write_diagnostic(RUN.PROG_NAME, Severity::kError, why + "; ZORVANE_DOSBOX_CONF names it");
+    write_diagnostic(g_run.prog_name, Severity::kError, why + "; ZORVANE_DOSBOX_CONF names it");
     early_end();
   }
 }
@@ -68,31 +68,31 @@ void read_lock_wait() {
   unsigned long seconds = std::strtoul(value.c_str(), &end, 10);
   if (value.empty() || *end != '\0' || seconds > 86400) {
     warn("ZORVANE_LOCK_WAIT=" + value + " is not a number of seconds from 0 to 86400; waiting " +
-         std::to_string(RUN.LOCK_WAIT) + " s");
+         std::to_string(g_run.lock_wait) + " s");
     return;
   }
-  RUN.LOCK_WAIT = static_cast<unsigned>(seconds);
+  g_run.lock_wait = static_cast<unsigned>(seconds);
 }
 
 // A system path on a drive that has no host directory: its definition
 // files, and every area they list, are out of reach.
 void warn_unmapped_paths() {
-  for (uint8_t I = 1; I <= RUN.SYSTEM_PATHS.NUM; ++I) {
-    const std::string& PATH = RUN.SYSTEM_PATHS.NAMES[I - 1];
+  for (uint8_t i = 1; i <= g_run.system_paths.num; ++i) {
+    const std::string& path = g_run.system_paths.names[i - 1];
     std::string why;
-    if (!drive_is_mapped(PATH, &why)) warn("system path " + PATH + " of " + K_CONFIG_NAME + ": " + why);
+    if (!drive_is_mapped(path, &why)) warn("system path " + path + " of " + kConfigName + ": " + why);
   }
 }
 
 // No definition file in any system path: the run found no area at all.
 void warn_no_definitions() {
   std::string searched;
-  for (uint8_t I = 1; I <= RUN.SYSTEM_PATHS.NUM; ++I) {
-    const std::string& PATH = RUN.SYSTEM_PATHS.NAMES[I - 1];
+  for (uint8_t i = 1; i <= g_run.system_paths.num; ++i) {
+    const std::string& path = g_run.system_paths.names[i - 1];
     std::string host_dir;
     ResolveFailure why;
-    searched += (I > 1 ? ", " : "") + (PATH.empty() ? std::string("(the current directory)") : PATH);
-    if (resolve_directory(PATH, &host_dir, &why)) {
+    searched += (i > 1 ? ", " : "") + (path.empty() ? std::string("(the current directory)") : path);
+    if (resolve_directory(path, &host_dir, &why)) {
       searched += " (" + why.reason + ")";
     } else {
       searched += " (" + shown_host_path(host_dir) + ")";
@@ -105,8 +105,8 @@ void warn_no_definitions() {
 void warn_unused_names() {
   std::string unused;
   int count = 0;
-  for (uint8_t I = 1; I <= RUN.NAME_COUNT; ++I) {
-    if (!RUN.NAME_USED[I - 1]) unused += (count++ > 0 ? ", " : "") + RUN.NAME_LIST[I - 1];
+  for (uint8_t i = 1; i <= g_run.name_count; ++i) {
+    if (!g_run.name_used[i - 1]) unused += (count++ > 0 ? ", " : "") + g_run.name_list[i - 1];
   }
   if (count > 0) {
     warn(std::string(count > 1 ? "area names " : "area name ") + unused + " (-l=) matched no area of any definition file");
@@ -114,48 +114,48 @@ void warn_unused_names() {
 }
 
 void build_system_paths() {
-  const CONFIG_TYPE& C = RUN.CONFIG;
-  ADD_PATH(RUN.SYSTEM_PATHS, C.PROGPATH.str());
-  ADD_PATH(RUN.SYSTEM_PATHS, C.TEXTPATH.str());
-  ADD_PATH(RUN.SYSTEM_PATHS, C.DATAPATH.str());
-  ADD_PATH(RUN.SYSTEM_PATHS, C.INCPATH.str());
-  ADD_PATH(RUN.SYSTEM_PATHS, C.MAILPATH.str());
-  if (C.VERSION >= 174) ADD_PATH(RUN.SYSTEM_PATHS, C.CHATPATH.str());
-  if (C.VERSION >= 177) ADD_PATH(RUN.SYSTEM_PATHS, C.ALT_PROG_PATH.str());
+  const ConfigRecord& c = g_run.config;
+  add_path(g_run.system_paths, c.progpath.str());
+  add_path(g_run.system_paths, c.textpath.str());
+  add_path(g_run.system_paths, c.datapath.str());
+  add_path(g_run.system_paths, c.incpath.str());
+  add_path(g_run.system_paths, c.mailpath.str());
+  if (c.version >= 174) add_path(g_run.system_paths, c.chatpath.str());
+  if (c.version >= 177) add_path(g_run.system_paths, c.alt_prog_path.str());
 }
 
 void close_outputs() {
-  bool single_file = (RUN.OUTDEV & K_FILE) && !RUN.IND_FLAG;
-  if (single_file) finish_report_file(RUN, Site::kReportFileClose);
-  if (RUN.OUTDEV & K_PRINTER) {
-    std::string ff = std::string("\f") + K_LINE_END;
-    if (DosError e = printer_write(RUN.LST, ff)) fatal(e, Site::kPrinterFinish, printer_failure(RUN.LST));
+  bool single_file = (g_run.outdev & kFile) && !g_run.ind_flag;
+  if (single_file) finish_report_file(g_run, Site::kReportFileClose);
+  if (g_run.outdev & kPrinter) {
+    std::string ff = std::string("\f") + kLineEnd;
+    if (DosError e = printer_write(g_run.lst, ff)) fatal(e, Site::kPrinterFinish, printer_failure(g_run.lst));
   }
-  if (DosError e = printer_close(RUN.LST)) fatal(e, Site::kPrinterFinish, printer_failure(RUN.LST));
-  if (RUN.COLOR_SCREEN) {
-    std::string line = std::string("\\NO") + K_LINE_END;
+  if (DosError e = printer_close(g_run.lst)) fatal(e, Site::kPrinterFinish, printer_failure(g_run.lst));
+  if (g_run.color_screen) {
+    std::string line = std::string("\\NO") + kLineEnd;
     std::string why;
     if (DosError e = screen_write(line, &why)) fatal(e, Site::kScreenFinish, "standard output: " + why);
   }
 }
 
 void run_sequence(const std::vector<std::string>& argv) {
-  printer_open(RUN.LST);
-  RUN.PROG_NAME = program_name(argv.empty() ? std::string() : argv[0]);
+  printer_open(g_run.lst);
+  g_run.prog_name = program_name(argv.empty() ? std::string() : argv[0]);
   std::vector<std::string> params(argv.size() > 1 ? argv.begin() + 1 : argv.end(), argv.end());
   read_dosbox_drives();
-  PARSE_COMMAND_LINE(params);
-  READ_CONFIG();
-  if ((RUN.OUTDEV & K_FILE) && !RUN.IND_FLAG) open_report_file();
-  write_banner(RUN);
+  parse_command_line(params);
+  read_config();
+  if ((g_run.outdev & kFile) && !g_run.ind_flag) open_report_file();
+  write_banner(g_run);
   read_lock_wait();
   build_system_paths();
   warn_unmapped_paths();
-  uint8_t paths = RUN.SYSTEM_PATHS.NUM;
+  uint8_t paths = g_run.system_paths.num;
   unsigned definitions = 0;
-  for (RUN.I = 1; RUN.I <= paths; ++RUN.I) definitions += DO_DEFS(RUN, RUN.SYSTEM_PATHS.NAMES[RUN.I - 1]);
+  for (g_run.i = 1; g_run.i <= paths; ++g_run.i) definitions += do_defs(g_run, g_run.system_paths.names[g_run.i - 1]);
   if (definitions == 0) warn_no_definitions();
-  if (RUN.GEN_GLOBAL) OUTPUT_REPORT(RUN, RUN.GLOBAL_REPORT, "Global", "", "");
+  if (g_run.gen_global) output_report(g_run, g_run.global_report, "Global", "", "");
   close_outputs();
   warn_unused_names();
 }
@@ -164,7 +164,7 @@ void run_sequence(const std::vector<std::string>& argv) {
 // for error 203 is written without allocating, and the process ends there.
 void out_of_memory() {
   static const char kWhat[] = ": error: memory ran out\n";
-  const std::string& prog = RUN.PROG_NAME;
+  const std::string& prog = g_run.prog_name;
   if (prog.empty()) {
     host().write_stderr("zorvane", 7);
   } else {
@@ -199,7 +199,7 @@ std::string program_name(const std::string& argv0) {
   size_t cut = argv0.find_last_of("/\\");
   std::string name = cut == std::string::npos ? argv0 : argv0.substr(cut + 1);
   size_t dot = name.find('.');
-  return text(dot == std::string::npos ? name : name.substr(0, dot));
+  return cut_to_255(dot == std::string::npos ? name : name.substr(0, dot));
 }
 
 int run_main(int argc, char** argv) {
@@ -216,7 +216,7 @@ int run_main(const std::vector<std::string>& argv) {
   std::new_handler previous = std::set_new_handler(out_of_memory);
   forget_temporaries();
   reset_run_state();
-  const DriveTable* drives_before = use_drive_table(&RUN.DRIVES);
+  const DriveTable* drives_before = use_drive_table(&g_run.drives);
   int code = 0;
   try {
     run_sequence(argv);
@@ -224,15 +224,15 @@ int run_main(const std::vector<std::string>& argv) {
     if (end.kind == RunEnd::Kind::kFatal) {
       // What failed, in words, then the fatal line itself.
       std::string what = std::string(site_what(end.site)) + (end.detail.empty() ? "" : ": " + end.detail);
-      if (!RUN.AREA_NAME.empty()) what += " (area " + RUN.AREA_NAME + ")";
-      write_diagnostic(RUN.PROG_NAME, Severity::kError, what);
-      std::string line = fatal_line(end.error, end.site) + K_LINE_END;
+      if (!g_run.area_name.empty()) what += " (area " + g_run.area_name + ")";
+      write_diagnostic(g_run.prog_name, Severity::kError, what);
+      std::string line = fatal_line(end.error, end.site) + kLineEnd;
       screen_write(line);
     }
     code = end.exit_code;
   } catch (const std::bad_alloc&) {
-    write_diagnostic(RUN.PROG_NAME, Severity::kError, site_what(Site::kOutOfMemory));
-    std::string line = fatal_line(kDosOutOfMemory, Site::kOutOfMemory) + K_LINE_END;
+    write_diagnostic(g_run.prog_name, Severity::kError, site_what(Site::kOutOfMemory));
+    std::string line = fatal_line(kDosOutOfMemory, Site::kOutOfMemory) + kLineEnd;
     screen_write(line);
     code = kDosOutOfMemory.number;
   }

@@ -4,14 +4,14 @@
 
 namespace zorvane {
 
-RunState RUN;
+RunState g_run;
 
 void reset_run_state() {
   // The starting values are the record's own initialisers; only the
   // program's name, worked out once from its path, is kept.
-  std::string prog = std::move(RUN.PROG_NAME);
-  RUN = RunState();
-  RUN.PROG_NAME = std::move(prog);
+  std::string prog = std::move(g_run.prog_name);
+  g_run = RunState();
+  g_run.prog_name = std::move(prog);
 }
 
 }  // namespace zorvane

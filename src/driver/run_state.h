@@ -16,16 +16,16 @@
 namespace zorvane {
 
 struct RunState : ScanState {
-  std::string CONFIG_PATH;    // -i=: directory of CONFIG.BBS, "" (current) or ending in "\"
-  std::string OUT_FILE_NAME;  // -f=: the single report file
-  PATH_LIST_TYPE SYSTEM_PATHS;  // the board's system directories, searched in order
-  uint8_t I = 0;              // the system path being searched (1-based)
+  std::string config_path;    // -i=: directory of CONFIG.BBS, "" (current) or ending in "\"
+  std::string out_file_name;  // -f=: the single report file
+  PathList system_paths;  // the board's system directories, searched in order
+  uint8_t i = 0;              // the system path being searched (1-based)
   // The folders the DOSBox configuration named by ZORVANE_DOSBOX_CONF
   // mounts, read once at the start; the resolver is handed it for the run.
-  DriveTable DRIVES;
+  DriveTable drives;
 };
 
-extern RunState RUN;
+extern RunState g_run;
 
 // Sets every value to its starting value and closes what is open (unchecked).
 void reset_run_state();

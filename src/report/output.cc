@@ -7,55 +7,55 @@
 
 namespace zorvane {
 
-std::string STRIP_COLOR(std::string X) {
-  for (size_t at = X.find('\\'); at != std::string::npos; at = X.find('\\')) {
-    X.erase(at, 3);
+std::string strip_color(std::string x) {
+  for (size_t at = x.find('\\'); at != std::string::npos; at = x.find('\\')) {
+    x.erase(at, 3);
   }
-  return X;
+  return x;
 }
 
-std::string CENTER(const std::string& X, uint8_t LEN) {
-  size_t LX = STRIP_COLOR(X).size();
-  if (LX > LEN) return X;
-  return text(std::string((LEN - LX) / 2, ' ') + X);
+std::string center(const std::string& x, uint8_t len) {
+  size_t lx = strip_color(x).size();
+  if (lx > len) return x;
+  return cut_to_255(std::string((len - lx) / 2, ' ') + x);
 }
 
-void PAD(std::string& X, uint8_t NUM) {
-  while (X.size() < NUM) X += ' ';
+void pad(std::string& x, uint8_t num) {
+  while (x.size() < num) x += ' ';
 }
 
-void write_screen_line(const std::string& X, bool strip_codes) {
-  std::string line = (strip_codes ? STRIP_COLOR(X) : X) + K_LINE_END;
+void write_screen_line(const std::string& x, bool strip_codes) {
+  std::string line = (strip_codes ? strip_color(x) : x) + kLineEnd;
   std::string why;
   if (DosError e = screen_write(line, &why)) fatal(e, Site::kScreenWrite, "standard output: " + why);
 }
 
-void OUTPUT_LINE(ReportState& R, const std::string& X) {
-  std::string NO_COLOR = STRIP_COLOR(X);
-  write_screen_line(R.COLOR_SCREEN ? X : NO_COLOR, false);
-  if (R.OUTDEV & K_FILE) {
-    std::string line = (R.COLOR_FILE ? X : NO_COLOR) + K_LINE_END;
-    if (DosError e = R.OUT_FILE.write(line.data(), line.size())) fatal(e, Site::kFileWrite, R.OUT_FILE.failure());
+void output_line(ReportState& r, const std::string& x) {
+  std::string no_color = strip_color(x);
+  write_screen_line(r.color_screen ? x : no_color, false);
+  if (r.outdev & kFile) {
+    std::string line = (r.color_file ? x : no_color) + kLineEnd;
+    if (DosError e = r.out_file.write(line.data(), line.size())) fatal(e, Site::kFileWrite, r.out_file.failure());
   }
-  if (R.OUTDEV & K_PRINTER) {
-    if (DosError e = printer_write(R.LST, X + K_LINE_END)) fatal(e, Site::kPrinterWrite, printer_failure(R.LST));
+  if (r.outdev & kPrinter) {
+    if (DosError e = printer_write(r.lst, x + kLineEnd)) fatal(e, Site::kPrinterWrite, printer_failure(r.lst));
   }
 }
 
-void finish_report_file(ReportState& R, Site site) {
+void finish_report_file(ReportState& r, Site site) {
   // A report file the run has since found to be one of the board's own
   // (a .DIR, .DLS or FILE*.DEF read after it was opened) is not put in place.
-  if (R.BOARD_FILES.count(R.OUT_FILE.target_identity()) > 0) {
-    std::string what = R.OUT_FILE.dos_name() + " (" + shown_host_path(R.OUT_FILE.published_path()) +
+  if (r.board_files.count(r.out_file.target_identity()) > 0) {
+    std::string what = r.out_file.dos_name() + " (" + shown_host_path(r.out_file.published_path()) +
                        ") is one of the board's own files; it is not replaced";
-    R.OUT_FILE.discard();
+    r.out_file.discard();
     fatal(kDosAccessDenied, site, what);
   }
-  if (R.COLOR_FILE) {
-    std::string line = std::string("\\NO") + K_LINE_END;
-    if (DosError e = R.OUT_FILE.write(line.data(), line.size())) fatal(e, site, R.OUT_FILE.failure());
+  if (r.color_file) {
+    std::string line = std::string("\\NO") + kLineEnd;
+    if (DosError e = r.out_file.write(line.data(), line.size())) fatal(e, site, r.out_file.failure());
   }
-  if (DosError e = R.OUT_FILE.close()) fatal(e, site, R.OUT_FILE.failure());
+  if (DosError e = r.out_file.close()) fatal(e, site, r.out_file.failure());
 }
 
 }  // namespace zorvane

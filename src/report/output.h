@@ -12,21 +12,21 @@
 
 namespace zorvane {
 
-inline constexpr const char* K_LINE_END = "\r\n";
+inline constexpr const char* kLineEnd = "\r\n";
 
 // Writes X to the screen, then to the report file and the printer when chosen.
-void OUTPUT_LINE(ReportState& R, const std::string& X);
-std::string STRIP_COLOR(std::string X);
+void output_line(ReportState& r, const std::string& x);
+std::string strip_color(std::string x);
 // Spaces in front of X so that its visible text is centred in LEN columns.
-std::string CENTER(const std::string& X, uint8_t LEN);
-void PAD(std::string& X, uint8_t NUM);
+std::string center(const std::string& x, uint8_t len);
+void pad(std::string& x, uint8_t num);
 
 // Ends the report file: its last "\NO" line when it keeps colour codes,
 // then the close; a failure is fatal at SITE.
-void finish_report_file(ReportState& R, Site site);
+void finish_report_file(ReportState& r, Site site);
 
 // One line to a single destination, outside the routing; fatal on failure.
-void write_screen_line(const std::string& X, bool strip_codes);
+void write_screen_line(const std::string& x, bool strip_codes);
 
 }  // namespace zorvane
 

@@ -11,26 +11,26 @@ namespace zorvane {
 namespace {
 
 TEST(Output, StripColor) {
-  EXPECT_EQ(STRIP_COLOR("\\RDred\\NO"), "red");
-  EXPECT_EQ(STRIP_COLOR("plain text"), "plain text");
-  EXPECT_EQ(STRIP_COLOR("a\\"), "a");
-  EXPECT_EQ(STRIP_COLOR("a\\b"), "a");
-  EXPECT_EQ(STRIP_COLOR("\\\\AB"), "B");
-  EXPECT_EQ(STRIP_COLOR("C:\\SL\\FILES"), "C:LES");
-  EXPECT_EQ(STRIP_COLOR(""), "");
+  EXPECT_EQ(strip_color("\\RDred\\NO"), "red");
+  EXPECT_EQ(strip_color("plain text"), "plain text");
+  EXPECT_EQ(strip_color("a\\"), "a");
+  EXPECT_EQ(strip_color("a\\b"), "a");
+  EXPECT_EQ(strip_color("\\\\AB"), "B");
+  EXPECT_EQ(strip_color("C:\\SL\\FILES"), "C:LES");
+  EXPECT_EQ(strip_color(""), "");
 }
 
 TEST(Output, CenterAndPad) {
-  EXPECT_EQ(CENTER("\\YEred\\NO", 80), std::string(38, ' ') + "\\YEred\\NO");
-  EXPECT_EQ(CENTER(std::string(79, 'x'), 80), std::string(79, 'x'));
-  EXPECT_EQ(CENTER(std::string(78, 'x'), 80), " " + std::string(78, 'x'));
-  EXPECT_EQ(CENTER(std::string(80, 'x'), 80), std::string(80, 'x'));
-  EXPECT_EQ(CENTER(std::string(81, 'x'), 80), std::string(81, 'x'));
+  EXPECT_EQ(center("\\YEred\\NO", 80), std::string(38, ' ') + "\\YEred\\NO");
+  EXPECT_EQ(center(std::string(79, 'x'), 80), std::string(79, 'x'));
+  EXPECT_EQ(center(std::string(78, 'x'), 80), " " + std::string(78, 'x'));
+  EXPECT_EQ(center(std::string(80, 'x'), 80), std::string(80, 'x'));
+  EXPECT_EQ(center(std::string(81, 'x'), 80), std::string(81, 'x'));
   std::string s = "1234567";
-  PAD(s, 17);
+  pad(s, 17);
   EXPECT_EQ(s, "1234567" + std::string(10, ' '));
   std::string t(20, 'y');
-  PAD(t, 17);
+  pad(t, 17);
   EXPECT_EQ(t, std::string(20, 'y'));
 }
 
@@ -45,9 +45,9 @@ class Routing : public ::testing::Test {
   void TearDown() override { reset_run_state(); }
   // The report file (report.txt) and the printer as destinations too.
   void open_file_and_printer() {
-    ASSERT_EQ(RUN.OUT_FILE.create(dir.at("report.txt")), kDosOk);
-    printer_open(RUN.LST);
-    RUN.OUTDEV = K_PRINTER | K_FILE;
+    ASSERT_EQ(g_run.out_file.create(dir.at("report.txt")), kDosOk);
+    printer_open(g_run.lst);
+    g_run.outdev = kPrinter | kFile;
   }
   testkit::TempDir dir;
   FaultHost fh{real_host()};
@@ -55,10 +55,10 @@ class Routing : public ::testing::Test {
 
 TEST_F(Routing, ScreenOnlyWithoutCodes) {
   ScopedHost scope(&fh);
-  OUTPUT_LINE(RUN, "\\WHhello\\NO");
+  output_line(g_run, "\\WHhello\\NO");
   EXPECT_EQ(fh.captured, "hello\r\n");
-  RUN.COLOR_SCREEN = true;
-  OUTPUT_LINE(RUN, "\\WHx");
+  g_run.color_screen = true;
+  output_line(g_run, "\\WHx");
   EXPECT_EQ(fh.captured, "hello\r\n\\WHx\r\n");
 }
 
@@ -66,10 +66,10 @@ TEST_F(Routing, ScreenFileAndPrinterInThatOrder) {
   ScopedHost scope(&fh);
   open_file_and_printer();
   size_t base = fh.log().size();
-  OUTPUT_LINE(RUN, "\\RDtop\\NO");
+  output_line(g_run, "\\RDtop\\NO");
   EXPECT_EQ(fh.captured, "top\r\n");
-  ASSERT_EQ(RUN.OUT_FILE.close(), kDosOk);
-  ASSERT_EQ(printer_close(RUN.LST), kDosOk);
+  ASSERT_EQ(g_run.out_file.close(), kDosOk);
+  ASSERT_EQ(printer_close(g_run.lst), kDosOk);
   EXPECT_EQ(testkit::read_file(dir.at("report.txt")), "top\r\n");
   EXPECT_EQ(testkit::read_file(dir.at("printer.out")), "\\RDtop\\NO\r\n");
   // screen, file, then the printer (reached on its first byte)
@@ -84,7 +84,7 @@ TEST_F(Routing, FailedWriteIsFatal) {
   fh.fail_at(1, ENOSPC);
   ScopedHost scope(&fh);
   try {
-    OUTPUT_LINE(RUN, "x");
+    output_line(g_run, "x");
     FAIL() << "no fatal end";
   } catch (const RunEnd& e) {
     EXPECT_EQ(e.exit_code, 101);

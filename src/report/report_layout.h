@@ -13,19 +13,19 @@ namespace zorvane {
 
 // Whether a -e= report of this name may have its file NAME.EXT: a name with
 // \, / or :, or "." or "..", would put it outside the current directory.
-bool report_file_name_ok(const std::string& NAME);
+bool report_file_name_ok(const std::string& name);
 
 // The banner line: the program's name between the banner's colour codes
 // and its version text.
-std::string banner_line(const std::string& PROG_NAME);
-// The banner through OUTPUT_LINE: an empty line, the banner line, an empty line.
-void write_banner(ReportState& R);
+std::string banner_line(const std::string& prog_name);
+// The banner through output_line: an empty line, the banner line, an empty line.
+void write_banner(ReportState& r);
 
-void OUTPUT_REPORT(ReportState& R, const REPORT_TYPE& REPORT, const std::string& NAME, const std::string& LAST_DATE,
-                   const std::string& DESC);
+void output_report(ReportState& r, const RankingTable& report, const std::string& name, const std::string& last_date,
+                   const std::string& desc);
 // Today's date, MM-DD-YY.
-std::string DATE();
-std::string DATE_TO_STRING(DATEREC DATE);
+std::string date();
+std::string date_to_string(DateRec date);
 
 }  // namespace zorvane
 

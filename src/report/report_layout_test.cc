@@ -19,25 +19,25 @@ namespace {
 
 using testkit::crlf_lines;
 
-REPORT_ENTRY entry(const std::string& name, uint16_t len, uint32_t dls, DATEREC date,
+RankedEntry entry(const std::string& name, uint16_t len, uint32_t dls, DateRec date,
                    const std::string& desc) {
-  REPORT_ENTRY e;
-  e.NAME.assign(name);
-  e.LEN = len;
-  e.DLS = int3_from_u24(dls);
-  e.DATE = date;
-  e.DESC.assign(desc);
+  RankedEntry e;
+  e.name.assign(name);
+  e.len = len;
+  e.dls = int3_from_u24(dls);
+  e.date = date;
+  e.desc.assign(desc);
   return e;
 }
 
-REPORT_TYPE table(const std::vector<REPORT_ENTRY>& entries) {
-  REPORT_TYPE r;
-  for (const REPORT_ENTRY& e : entries) r.NAMES[r.NUM++] = e;
+RankingTable table(const std::vector<RankedEntry>& entries) {
+  RankingTable r;
+  for (const RankedEntry& e : entries) r.names[r.num++] = e;
   return r;
 }
 
 // The two entries of the example board.
-REPORT_TYPE example_table() {
+RankingTable example_table() {
   return table({entry("FILE1.ZIP", 2, 42, {90, 10, 1}, "First example file"),
                 entry("FILE2.ARC", 1000, 7, {90, 9, 15}, "Second example file")});
 }
@@ -58,8 +58,8 @@ class ReportLayout : public ::testing::Test {
     reset_run_state();
     fh.capture_stdout = true;
     fh.fixed_today = {1990, 10, 26};
-    RUN.CONFIG.SYSNAME.assign("EXAMPLE BOARD");
-    RUN.PROG_NAME = "zorvane";
+    g_run.config.sysname.assign("EXAMPLE BOARD");
+    g_run.prog_name = "zorvane";
     ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
   }
@@ -68,14 +68,14 @@ class ReportLayout : public ::testing::Test {
     ASSERT_EQ(chdir(old_cwd), 0);
   }
   // The screen output of one report.
-  std::string report(const REPORT_TYPE& r, const std::string& name, const std::string& last,
+  std::string report(const RankingTable& r, const std::string& name, const std::string& last,
                      const std::string& desc) {
     size_t from = fh.captured.size();
-    OUTPUT_REPORT(RUN, r, name, last, desc);
+    output_report(g_run, r, name, last, desc);
     return fh.captured.substr(from);
   }
   // The entry lines of a global report (codes removed).
-  std::vector<std::string> global_entries(const REPORT_TYPE& r) {
+  std::vector<std::string> global_entries(const RankingTable& r) {
     std::vector<testkit::Report> reports = testkit::parse_reports(report(r, "Global", "", ""));
     EXPECT_EQ(reports.size(), 1u);
     return reports.empty() ? std::vector<std::string>() : reports[0].lines;
@@ -88,7 +88,7 @@ class ReportLayout : public ::testing::Test {
 };
 
 TEST_F(ReportLayout, WorkedExamplePerAreaWithCodes) {
-  RUN.COLOR_SCREEN = true;
+  g_run.color_screen = true;
   std::string out = report(example_table(), "UPLOADS", "10-19-90", "New uploads");
   EXPECT_EQ(out,
             crlf_lines({
@@ -144,8 +144,8 @@ TEST_F(ReportLayout, SizeIsLenOverEightRoundedHalfUp) {
 }
 
 TEST_F(ReportLayout, WideCountsShiftTheLineAndColoursAlternate) {
-  RUN.COLOR_SCREEN = true;
-  REPORT_TYPE r = table({entry("BIG.ZIP", 8, 16777215, {90, 1, 2}, "most"),
+  g_run.color_screen = true;
+  RankingTable r = table({entry("BIG.ZIP", 8, 16777215, {90, 1, 2}, "most"),
                          entry("MID.ZIP", 8, 12345, {90, 1, 2}, "five digits"),
                          entry("K.ZIP", 8, 1000, {90, 1, 2}, "against the K"),
                          entry("SMALL.ZIP", 8, 999, {90, 1, 2}, "fits")});
@@ -167,7 +167,7 @@ TEST_F(ReportLayout, LongNamesAndDescriptionsFillTheirColumns) {
 
 TEST_F(ReportLayout, DateToStringWritesEachByteModHundred) {
   struct Case {
-    DATEREC date;  // YEAR, MONTH, DAY
+    DateRec date;  // YEAR, MONTH, DAY
     const char* text;
   };
   const Case cases[] = {
@@ -175,24 +175,24 @@ TEST_F(ReportLayout, DateToStringWritesEachByteModHundred) {
       {{100, 1, 1}, "01-01-00"},  {{199, 10, 10}, "10-10-99"}, {{255, 255, 255}, "55-55-55"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DATE_TO_STRING(c.date), c.text)
-        << int(c.date.YEAR) << "/" << int(c.date.MONTH) << "/" << int(c.date.DAY);
+    EXPECT_EQ(date_to_string(c.date), c.text)
+        << int(c.date.year) << "/" << int(c.date.month) << "/" << int(c.date.day);
   }
 }
 
 TEST_F(ReportLayout, DateIsTodayWithTwoDigitYear) {
-  EXPECT_EQ(DATE(), "10-26-90");
+  EXPECT_EQ(date(), "10-26-90");
   fh.fixed_today = {2026, 12, 22};
-  EXPECT_EQ(DATE(), "12-22-26");
+  EXPECT_EQ(date(), "12-22-26");
   fh.fixed_today = {2000, 1, 5};
-  EXPECT_EQ(DATE(), "01-05-00");
+  EXPECT_EQ(date(), "01-05-00");
 }
 
 TEST_F(ReportLayout, UnreadableClockIsFatal) {
   fh.fixed_today = {};
   fh.fail_at(fh.operations() + 1, EIO);
   try {
-    DATE();
+    date();
     FAIL() << "no fatal end";
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.kind, RunEnd::Kind::kFatal);
@@ -202,8 +202,8 @@ TEST_F(ReportLayout, UnreadableClockIsFatal) {
 }
 
 TEST_F(ReportLayout, EmptyAreaTableStillHasHeadingsAndClosingSeparator) {
-  RUN.COUNT = 5;
-  EXPECT_EQ(report(REPORT_TYPE(), "EMPTY", "", ""),
+  g_run.count = 5;
+  EXPECT_EQ(report(RankingTable(), "EMPTY", "", ""),
             crlf_lines({
                 "",
                 "            Top 5 Downloads for EXAMPLE BOARD (EMPTY) as of 10-26-90",
@@ -217,7 +217,7 @@ TEST_F(ReportLayout, EmptyAreaTableStillHasHeadingsAndClosingSeparator) {
 }
 
 TEST_F(ReportLayout, DescriptionAtTheBottomOrNowhere) {
-  REPORT_TYPE r = table({entry("A.ZIP", 8, 1, {90, 1, 2}, "d")});
+  RankingTable r = table({entry("A.ZIP", 8, 1, {90, 1, 2}, "d")});
   const std::vector<std::string> body = {
       "            Top 10 Downloads for EXAMPLE BOARD (AREA) as of 10-26-90",
       "",
@@ -233,15 +233,15 @@ TEST_F(ReportLayout, DescriptionAtTheBottomOrNowhere) {
   std::vector<std::string> plain = bottom;
   bottom.insert(bottom.end(), {"", std::string(34, ' ') + "Bottom line", ""});
 
-  RUN.BOTTOM = true;
+  g_run.bottom = true;
   EXPECT_EQ(report(r, "AREA", "", "Bottom line"), crlf_lines(bottom));
   EXPECT_EQ(report(r, "AREA", "", ""), crlf_lines(plain));
-  RUN.BOTTOM = false;
+  g_run.bottom = false;
   EXPECT_EQ(report(r, "AREA", "", ""), crlf_lines(plain));
 }
 
 TEST_F(ReportLayout, GlobalExactlyHasNoClosingSeparator) {
-  REPORT_TYPE r = table({entry("A.ZIP", 8, 1, {90, 1, 2}, "d")});
+  RankingTable r = table({entry("A.ZIP", 8, 1, {90, 1, 2}, "d")});
   std::string closing = "\r\n\r\n" + std::string(79, '=') + "\r\n\r\n";
   std::string global = report(r, "Global", "", "");
   EXPECT_EQ(global.find(std::string(79, '=')), std::string::npos);
@@ -251,19 +251,19 @@ TEST_F(ReportLayout, GlobalExactlyHasNoClosingSeparator) {
 }
 
 TEST_F(ReportLayout, TitleWiderThanEightyHasNoLeadingSpaces) {
-  RUN.COUNT = 100;
-  RUN.CONFIG.SYSNAME.assign(std::string(30, 'B'));
+  g_run.count = 100;
+  g_run.config.sysname.assign(std::string(30, 'B'));
   std::vector<std::string> lines =
-      lines_of(report(REPORT_TYPE(), "LONGNAME", "01-01-90", ""));
+      lines_of(report(RankingTable(), "LONGNAME", "01-01-90", ""));
   ASSERT_GE(lines.size(), 2u);
   std::string expected = "Top 100 Downloads for " + std::string(30, 'B') +
                          " (LONGNAME) from 01-01-90 to 10-26-90";
   ASSERT_GT(expected.size(), 80u);
   EXPECT_EQ(lines[1], expected);
   // Exactly 80 visible columns is still "centred", with no space in front.
-  RUN.COUNT = 10;
-  RUN.CONFIG.SYSNAME.assign(std::string(22, 'B'));
-  lines = lines_of(report(REPORT_TYPE(), "LONGNAME", "01-01-90", ""));
+  g_run.count = 10;
+  g_run.config.sysname.assign(std::string(22, 'B'));
+  lines = lines_of(report(RankingTable(), "LONGNAME", "01-01-90", ""));
   EXPECT_EQ(lines[1], "Top 10 Downloads for " + std::string(22, 'B') +
                           " (LONGNAME) from 01-01-90 to 10-26-90");
   EXPECT_EQ(lines[1].size(), 80u);
@@ -271,7 +271,7 @@ TEST_F(ReportLayout, TitleWiderThanEightyHasNoLeadingSpaces) {
 
 TEST_F(ReportLayout, OverlongDescriptionLineIsCutAt255) {
   std::string desc(300, 'd');
-  std::vector<std::string> lines = lines_of(report(REPORT_TYPE(), "AREA", "", desc));
+  std::vector<std::string> lines = lines_of(report(RankingTable(), "AREA", "", desc));
   ASSERT_GE(lines.size(), 3u);
   // "\YE" + 252 characters: the closing code is lost with the rest.
   EXPECT_EQ(lines[2], std::string(252, 'd'));
@@ -279,11 +279,11 @@ TEST_F(ReportLayout, OverlongDescriptionLineIsCutAt255) {
 
 TEST_F(ReportLayout, PerReportFileWithoutCodes) {
   testkit::write_file(dir.at("UPLOADS.RPT"), std::string(5000, 'o'));  // replaced
-  RUN.IND_FLAG = true;
-  RUN.IND_EXT = "RPT";
+  g_run.ind_flag = true;
+  g_run.ind_ext = "RPT";
   std::string screen = report(example_table(), "UPLOADS", "10-19-90", "New uploads");
-  EXPECT_EQ(RUN.OUTDEV, 0);
-  EXPECT_FALSE(RUN.OUT_FILE.is_open());
+  EXPECT_EQ(g_run.outdev, 0);
+  EXPECT_FALSE(g_run.out_file.is_open());
   std::string body = testkit::read_file(dir.at("UPLOADS.RPT"));
   // The banner goes to the screen before the file.
   EXPECT_EQ(screen, crlf_lines({"", "zorvane - Zorvane, Ver. 1.00", ""}) + body);
@@ -293,9 +293,9 @@ TEST_F(ReportLayout, PerReportFileWithoutCodes) {
 }
 
 TEST_F(ReportLayout, PerReportFileWithCodesEndsWithNo) {
-  RUN.IND_FLAG = true;
-  RUN.IND_EXT = "TXT";
-  RUN.COLOR_FILE = true;
+  g_run.ind_flag = true;
+  g_run.ind_ext = "TXT";
+  g_run.color_file = true;
   std::string screen = report(example_table(), "Global", "", "");
   std::string body = testkit::read_file(dir.at("Global.TXT"));
   std::vector<std::string> lines = lines_of(body);
@@ -318,15 +318,15 @@ TEST_F(ReportLayout, PerReportFileWithCodesEndsWithNo) {
                         "  1 FILE1.ZIP      0.3K  42  10-01-90  First example file",
                         "  2 FILE2.ARC    125.0K   7  09-15-90  Second example file",
                     }));
-  EXPECT_EQ(RUN.OUTDEV, 0);
+  EXPECT_EQ(g_run.outdev, 0);
 }
 
 TEST_F(ReportLayout, PerReportFileThatCannotBeCreatedIsFatal) {
   ASSERT_TRUE(std::filesystem::create_directory(dir.at("AREA.RPT")));
-  RUN.IND_FLAG = true;
-  RUN.IND_EXT = "RPT";
+  g_run.ind_flag = true;
+  g_run.ind_ext = "RPT";
   try {
-    OUTPUT_REPORT(RUN, example_table(), "AREA", "", "");
+    output_report(g_run, example_table(), "AREA", "", "");
     FAIL() << "no fatal end";
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.kind, RunEnd::Kind::kFatal);
@@ -337,14 +337,14 @@ TEST_F(ReportLayout, PerReportFileThatCannotBeCreatedIsFatal) {
 }
 
 TEST_F(ReportLayout, FailedLastLineOrCloseOfPerReportFileIsFatalAndLeavesTheOldFile) {
-  RUN.IND_FLAG = true;
-  RUN.IND_EXT = "RPT";
-  RUN.COLOR_FILE = true;
+  g_run.ind_flag = true;
+  g_run.ind_ext = "RPT";
+  g_run.color_file = true;
   // A first report leaves AREA.RPT behind, so every later one replaces it.
-  OUTPUT_REPORT(RUN, example_table(), "AREA", "", "");
+  output_report(g_run, example_table(), "AREA", "", "");
   const std::string first = testkit::read_file(dir.at("AREA.RPT"));
   long start = fh.operations();
-  OUTPUT_REPORT(RUN, example_table(), "AREA", "", "");
+  output_report(g_run, example_table(), "AREA", "", "");
   long ops = fh.operations() - start;
   // The report ends with the "\NO" line written to its new file, which
   // gets the old one's permission bits, is closed and renamed over it.
@@ -357,7 +357,7 @@ TEST_F(ReportLayout, FailedLastLineOrCloseOfPerReportFileIsFatalAndLeavesTheOldF
   for (long at : {ops - 3, ops - 2, ops - 1, ops}) {
     fh.fail_at(fh.operations() + at, EIO);
     try {
-      OUTPUT_REPORT(RUN, example_table(), "AREA", "", "");
+      output_report(g_run, example_table(), "AREA", "", "");
       FAIL() << "no fatal end at operation " << at;
     } catch (const RunEnd& end) {
       EXPECT_EQ(end.kind, RunEnd::Kind::kFatal);
@@ -366,8 +366,8 @@ TEST_F(ReportLayout, FailedLastLineOrCloseOfPerReportFileIsFatalAndLeavesTheOldF
     }
     EXPECT_TRUE(fh.injected());
     // What the run's end would do: let go of what is still open.
-    RUN.OUT_FILE.discard();
-    RUN.OUTDEV = 0;
+    g_run.out_file.discard();
+    g_run.outdev = 0;
     // The board still shows the whole old bulletin, and nothing else is left.
     EXPECT_EQ(testkit::read_file(dir.at("AREA.RPT")), first) << "failed at " << at;
     EXPECT_EQ(testkit::list_dir(dir.path()), (std::vector<std::string>{"AREA.RPT"})) << "failed at " << at;

@@ -19,32 +19,32 @@
 namespace zorvane {
 
 // OUTDEV bits: destinations besides the screen, which is always written.
-inline constexpr uint8_t K_PRINTER = 1;
-inline constexpr uint8_t K_FILE = 2;
+inline constexpr uint8_t kPrinter = 1;
+inline constexpr uint8_t kFile = 2;
 
 struct ReportState {
-  uint8_t COUNT = 10;         // entries a ranking table keeps and a report lists (-nnn, 1 to 100)
-  uint8_t OUTDEV = 0;         // K_PRINTER and K_FILE bits: -p, -f, and each -e= report while it is written
-  bool COLOR_SCREEN = false;  // -cs: screen lines keep their colour codes
-  bool COLOR_FILE = false;    // -cf: report file lines keep their colour codes
-  bool BOTTOM = false;        // -b: an area's description goes below its report
-  bool IND_FLAG = false;      // -e=: every report goes to a file of its own, NAME.IND_EXT
-  std::string IND_EXT;        // -e=: the extension of those files (read only while IND_FLAG)
-  std::string PROG_NAME;      // the program's own name: banner, usage text, report titles
-  CONFIG_TYPE CONFIG;         // the board's configuration record; reports name its SYSNAME
+  uint8_t count = 10;         // entries a ranking table keeps and a report lists (-nnn, 1 to 100)
+  uint8_t outdev = 0;         // kPrinter and kFile bits: -p, -f, and each -e= report while it is written
+  bool color_screen = false;  // -cs: screen lines keep their colour codes
+  bool color_file = false;    // -cf: report file lines keep their colour codes
+  bool bottom = false;        // -b: an area's description goes below its report
+  bool ind_flag = false;      // -e=: every report goes to a file of its own, NAME.IND_EXT
+  std::string ind_ext;        // -e=: the extension of those files (read only while ind_flag)
+  std::string prog_name;      // the program's own name: banner, usage text, report titles
+  ConfigRecord config;         // the board's configuration record; reports name its SYSNAME
   // The listings of the directories report files and successors are made
   // in, each taken once a run, for the lookups of those names in another
-  // case. Before OUT_FILE, which tells them of its temporary as it goes.
-  DirListings DIR_LISTINGS;
-  DosFile OUT_FILE;           // the report file: -f='s for the run, or the -e= file being written
-  Printer LST;                // the printer, reached at its first byte (-p)
+  // case. Before out_file, which tells them of its temporary as it goes.
+  DirListings dir_listings;
+  DosFile out_file;           // the report file: -f='s for the run, or the -e= file being written
+  Printer lst;                // the printer, reached at its first byte (-p)
   // Each -e= report file written so far, keyed as the host's file system
   // tells paths apart (host_path_key): its host path as first written and
   // the report it holds, so that two reports meeting in one file are named.
-  std::map<std::string, std::pair<std::string, std::string>> REPORT_FILES;
+  std::map<std::string, std::pair<std::string, std::string>> report_files;
   // The host files (device, inode) of the board read so far: CONFIG.BBS,
   // FILE*.DEF, .DIR and .DLS files. None of them is ever a report file.
-  std::set<std::pair<uint64_t, uint64_t>> BOARD_FILES;
+  std::set<std::pair<uint64_t, uint64_t>> board_files;
 };
 
 }  // namespace zorvane

@@ -12,7 +12,7 @@ namespace zorvane {
 
 // PATH is the area's directory (a DOS name), NAME its name, DESC its
 // description, as the definition file gives them.
-void DO_DIR(ScanState& S, std::string PATH, const std::string& NAME, const std::string& DESC);
+void do_dir(ScanState& s, std::string path, const std::string& name, const std::string& desc);
 
 }  // namespace zorvane
 

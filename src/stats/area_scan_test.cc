@@ -51,7 +51,7 @@ class AreaScan : public ::testing::Test {
   // A fresh run: starting values, then the mode.
   void start_run(bool history) {
     reset_run_state();
-    RUN.ALL_TIME = !history;
+    g_run.all_time = !history;
   }
 
   std::string board() const { return tmp_.at("BOARD"); }
@@ -70,7 +70,7 @@ class AreaScan : public ::testing::Test {
     {
       ScopedHost scope(&fh);
       try {
-        DO_DIR(RUN, path.empty() ? board() : path, name, "Test area");
+        do_dir(g_run, path.empty() ? board() : path, name, "Test area");
       } catch (const RunEnd& end) {
         o.fatal = end.kind == RunEnd::Kind::kFatal;
         o.number = end.error.number;
@@ -83,9 +83,9 @@ class AreaScan : public ::testing::Test {
     return o;
   }
 
-  static Ranked ranked(const REPORT_TYPE& r) {
+  static Ranked ranked(const RankingTable& r) {
     Ranked out;
-    for (int i = 0; i < r.NUM; ++i) out.emplace_back(r.NAMES[i].NAME.str(), INT3_TO_LONGINT(r.NAMES[i].DLS));
+    for (int i = 0; i < r.num; ++i) out.emplace_back(r.names[i].name.str(), int3_value(r.names[i].dls));
     return out;
   }
 
@@ -132,10 +132,10 @@ TEST_F(AreaScan, TwoHistoryRunsCountTheDownloadsSinceTheFirst) {
                                                          {"DUP.ZIP", "first of two", 4},
                                                          {"OFF.ZIP", "inactive", 50, 8, 90, 1, 1, false},
                                                          {"DUP.ZIP", "second of two", 1}}));
-  RUN.GLOBAL = false;
+  g_run.global_only = false;
   Outcome first = scan("A");
   ASSERT_FALSE(first.fatal);
-  EXPECT_EQ(ranked(RUN.GLOBAL_REPORT),
+  EXPECT_EQ(ranked(g_run.global_report),
             (Ranked{{"GROW.ZIP", 10}, {"REUP.ZIP", 10}, {"STALE.ZIP", 8}, {"DUP.ZIP", 4}, {"DUP.ZIP", 1}}));
   EXPECT_NE(first.out.find("(A) as of 12-22-26"), std::string::npos) << first.out;
   EXPECT_EQ(testkit::read_file(file("A.DLS")),
@@ -152,10 +152,10 @@ TEST_F(AreaScan, TwoHistoryRunsCountTheDownloadsSinceTheFirst) {
                                                          {"DUP.ZIP", "second of two", 9},
                                                          {"OFF.ZIP", "active again", 50}}));
   start_run(true);
-  RUN.GLOBAL = false;
+  g_run.global_only = false;
   Outcome second = scan("A");
   ASSERT_FALSE(second.fatal);
-  EXPECT_EQ(ranked(RUN.GLOBAL_REPORT),
+  EXPECT_EQ(ranked(g_run.global_report),
             (Ranked{{"OFF.ZIP", 50}, {"NEW.ZIP", 7}, {"GROW.ZIP", 5}, {"DUP.ZIP", 5}, {"DUP.ZIP", 2}}));
   EXPECT_NE(second.out.find("(A) from 11-07-93 to 12-22-26"), std::string::npos) << second.out;
   EXPECT_EQ(testkit::read_file(file("A.DLS")),
@@ -168,7 +168,7 @@ TEST_F(AreaScan, TwoHistoryRunsCountTheDownloadsSinceTheFirst) {
   std::string saved = testkit::read_file(file("A.DLS"));
   start_run(true);
   ASSERT_FALSE(scan("A").fatal);
-  EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), (Ranked{{"DUP.ZIP", 3}}));
+  EXPECT_EQ(ranked(g_run.global_report), (Ranked{{"DUP.ZIP", 3}}));
   EXPECT_EQ(testkit::read_file(file("A.DLS")), saved);
 }
 
@@ -176,10 +176,10 @@ TEST_F(AreaScan, EmptyHistoryFileMatchesNothing) {
   testkit::write_file(file("A.DIR"), testkit::dir_bytes({{"X.ZIP", "x", 3}}));
   testkit::write_file(file("A.DLS"), "");
   testkit::set_mtime(file("A.DLS"), 2000, 1, 5);
-  RUN.GLOBAL = false;
+  g_run.global_only = false;
   Outcome o = scan("A");
   ASSERT_FALSE(o.fatal);
-  EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), (Ranked{{"X.ZIP", 3}}));
+  EXPECT_EQ(ranked(g_run.global_report), (Ranked{{"X.ZIP", 3}}));
   EXPECT_NE(o.out.find("(A) from 01-05-00 to 12-22-26"), std::string::npos) << o.out;
   EXPECT_EQ(testkit::read_file(file("A.DLS")), testkit::dls_bytes({{"X.ZIP", 3}}));
 
@@ -196,10 +196,10 @@ TEST_F(AreaScan, AllTimeCountsTheCountersAndLeavesHistoryFilesAlone) {
   testkit::write_file(file("A.DLS"), old);
   testkit::write_file(file("A.$$$"), "junk");
   start_run(/*history=*/false);
-  RUN.GLOBAL = false;
+  g_run.global_only = false;
   Outcome o = scan("A");
   ASSERT_FALSE(o.fatal);
-  EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), (Ranked{{"Y.ZIP", 30}, {"X.ZIP", 12}}));
+  EXPECT_EQ(ranked(g_run.global_report), (Ranked{{"Y.ZIP", 30}, {"X.ZIP", 12}}));
   EXPECT_NE(o.out.find("(A) as of 12-22-26"), std::string::npos) << o.out;
   // One file opened (the .DIR), nothing created, renamed or erased.
   int opens = 0;
@@ -232,35 +232,35 @@ TEST_F(AreaScan, EachAreaKeyIsScannedOnce) {
   };
   for (const Call& c : calls) {
     ASSERT_FALSE(scan(c.name, c.path).fatal);
-    EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, c.ranked_after) << c.path << " " << c.name;
+    EXPECT_EQ(g_run.global_report.num, c.ranked_after) << c.path << " " << c.name;
   }
-  EXPECT_EQ(RUN.DIR_KEYS.size(), 4u);
-  EXPECT_EQ(RUN.DIR_KEYS.count(p + "\\A"), 1u);
+  EXPECT_EQ(g_run.dir_keys.size(), 4u);
+  EXPECT_EQ(g_run.dir_keys.count(p + "\\A"), 1u);
 
   testkit::write_file(file("MISSING.DIR"), testkit::dir_bytes({{"M.ZIP", "m", 1}}));
   ASSERT_FALSE(scan("MISSING").fatal);
-  EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, 1);
+  EXPECT_EQ(g_run.global_report.num, 1);
   testkit::write_file(file("B.DIR"), testkit::dir_bytes({{"B.ZIP", "b", 1}}));
   ASSERT_FALSE(scan("B").fatal);  // another file: scanned
-  EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, 2);
+  EXPECT_EQ(g_run.global_report.num, 2);
 
   // The guard has no capacity: after 150 other areas the first is still known.
   for (int i = 0; i < 150; ++i) scan("N" + std::to_string(i));
   ASSERT_FALSE(scan("A").fatal);
-  EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, 2);
-  EXPECT_EQ(RUN.DIR_KEYS.size(), 155u);
+  EXPECT_EQ(g_run.global_report.num, 2);
+  EXPECT_EQ(g_run.dir_keys.size(), 155u);
 }
 
 TEST_F(AreaScan, NameFilterComparesExactly) {
   testkit::write_file(file("A.DIR"), testkit::dir_bytes({{"X.ZIP", "x", 1}}));
   start_run(false);
-  RUN.NAME_COUNT = 1;
-  RUN.NAME_LIST[0] = "A";
+  g_run.name_count = 1;
+  g_run.name_list[0] = "A";
   ASSERT_FALSE(scan("a").fatal);
-  EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, 0);
-  EXPECT_EQ(RUN.DIR_KEYS.size(), 0u);  // left out before the guard
+  EXPECT_EQ(g_run.global_report.num, 0);
+  EXPECT_EQ(g_run.dir_keys.size(), 0u);  // left out before the guard
   ASSERT_FALSE(scan("A").fatal);
-  EXPECT_EQ(RUN.GLOBAL_REPORT.NUM, 1);
+  EXPECT_EQ(g_run.global_report.num, 1);
 }
 
 TEST_F(AreaScan, FaultAtTheRenameLeavesTheOldHistoryWhole) {
@@ -298,8 +298,8 @@ TEST_F(AreaScan, SuccessorIsSyncedAndClosedBeforeItReplacesTheHistory) {
   fh.fixed_today = HostDate{2026, 12, 22};
   {
     ScopedHost scope(&fh);
-    DO_DIR(RUN, board(), "A", "Many entries");
-    DO_DIR(RUN, board(), "B", "No history");
+    do_dir(g_run, board(), "A", "Many entries");
+    do_dir(g_run, board(), "B", "No history");
   }
   const std::vector<LoggedOp>& log = fh.log();
   for (const std::string area : {"A", "B"}) {
@@ -363,7 +363,7 @@ TEST_F(AreaScan, EveryFaultLeavesOneWholeHistoryFile) {
       EXPECT_EQ(static_cast<uint32_t>(o.site) >> 16, 0x0202u) << "operation " << n;
     } else {
       // Only a .DIR that could not be opened passes silently.
-      EXPECT_TRUE(now == fresh || RUN.GLOBAL_REPORT.NUM == 0) << "operation " << n;
+      EXPECT_TRUE(now == fresh || g_run.global_report.num == 0) << "operation " << n;
     }
   }
 }
@@ -385,7 +385,7 @@ TEST_F(AreaScan, AnAreaLockedByAnotherRunIsWaitedForThenGivenUp) {
   ASSERT_EQ(::flock(other, LOCK_EX), 0);
 #endif
 
-  RUN.LOCK_WAIT = 0;
+  g_run.lock_wait = 0;
   Outcome o = scan("A");
   EXPECT_TRUE(o.fatal);
   EXPECT_EQ(o.number, 5);
@@ -400,7 +400,7 @@ TEST_F(AreaScan, AnAreaLockedByAnotherRunIsWaitedForThenGivenUp) {
 
   // Let go a moment after the run starts to wait: it goes on, and counts since that history.
   start_run(true);
-  RUN.LOCK_WAIT = 20;
+  g_run.lock_wait = 20;
 #ifdef _WIN32
   std::thread release([other_lock] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -419,7 +419,7 @@ TEST_F(AreaScan, AnAreaLockedByAnotherRunIsWaitedForThenGivenUp) {
   ::close(other);
 #endif
   EXPECT_FALSE(o.fatal);
-  EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), (Ranked{{"X.ZIP", 10}}));
+  EXPECT_EQ(ranked(g_run.global_report), (Ranked{{"X.ZIP", 10}}));
   EXPECT_EQ(testkit::read_file(file("A.DLS")), testkit::dls_bytes({{"X.ZIP", 15}}));
 }
 
@@ -431,7 +431,7 @@ TEST_F(AreaScan, UnreadableHistoryFileIsKeptAndEndsTheRun) {
   EXPECT_TRUE(o.fatal);
   EXPECT_EQ(o.number, 5);
   EXPECT_EQ(o.site, Site::kHistoryReplace);
-  EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), (Ranked{{"X.ZIP", 15}}));  // no history: full counts
+  EXPECT_EQ(ranked(g_run.global_report), (Ranked{{"X.ZIP", 15}}));  // no history: full counts
   EXPECT_EQ(testkit::read_file(file("A.DLS/KEEP")), "kept");
 }
 
@@ -473,7 +473,7 @@ TEST_F(AreaScan, HistoryBeyondTheFormerIndexCapIsFound) {
                       testkit::dir_bytes({{"F0", "f", 10}, {"X.ZIP", "x", 10}, {"Y.ZIP", "y", 10}}));
   testkit::write_file(file("A.DLS"), dls);
   ASSERT_FALSE(scan("A").fatal);
-  EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), (Ranked{{"Y.ZIP", 10}, {"F0", 9}, {"X.ZIP", 7}}));
+  EXPECT_EQ(ranked(g_run.global_report), (Ranked{{"Y.ZIP", 10}, {"F0", 9}, {"X.ZIP", 7}}));
 
   // With an incomplete record at the end, the miss of Y.ZIP reaches it.
   testkit::write_file(file("A.DLS"), dls + "\x01");
@@ -504,10 +504,10 @@ TEST_F(AreaScan, DuplicatesAcrossTheSwitchBetweenTheTwoWaysKeepTheFirstRecord) {
       }
       testkit::write_file(file("A.DLS"), testkit::dls_bytes(records));
       start_run(true);
-      RUN.HISTORY_INDEXED_ALWAYS = 2;
+      g_run.history_indexed_always = 2;
       Outcome o = scan("A");
       ASSERT_FALSE(o.fatal) << count << " " << layout;
-      EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), literal_ranking(files, records)) << count << " " << layout;
+      EXPECT_EQ(ranked(g_run.global_report), literal_ranking(files, records)) << count << " " << layout;
       EXPECT_EQ(seeks(o), count <= 6 ? kByRecords : kByNames) << count;
     }
   }
@@ -533,8 +533,8 @@ TEST_F(AreaScan, FirstRecordBeyondTheFormerCapIsFoundEitherWay) {
     start_run(true);
     Outcome o = scan("A");
     ASSERT_FALSE(o.fatal) << files.size();
-    EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), literal_ranking(files, records)) << files.size();
-    EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), (Ranked{{"Y.ZIP", 10}, {"F0", 9}, {"X.ZIP", 7}, {"X.ZIP", 5}}));
+    EXPECT_EQ(ranked(g_run.global_report), literal_ranking(files, records)) << files.size();
+    EXPECT_EQ(ranked(g_run.global_report), (Ranked{{"Y.ZIP", 10}, {"F0", 9}, {"X.ZIP", 7}, {"X.ZIP", 5}}));
     EXPECT_EQ(seeks(o), way) << files.size();
 
     // With an incomplete record at the end, the miss of Y.ZIP reaches it.
@@ -581,7 +581,7 @@ TEST_F(AreaScan, IncompleteLastRecordIsFatalOnlyWhereALookupReachesItEitherWay) 
       testkit::write_file(file("A.DLS"), cut);
       start_run(true);
       // The history file's 7 whole records against the .DIR's 4 at most.
-      RUN.HISTORY_INDEXED_ALWAYS = way == kByNames ? 0 : kHistoryIndexedAlways;
+      g_run.history_indexed_always = way == kByNames ? 0 : kHistoryIndexedAlways;
       Outcome o = scan("A");
       const std::string what = std::string(c.what) + (way == kByNames ? " (names)" : " (records)");
       EXPECT_EQ(o.fatal, c.site != Site::kNone) << what;
@@ -590,7 +590,7 @@ TEST_F(AreaScan, IncompleteLastRecordIsFatalOnlyWhereALookupReachesItEitherWay) 
         EXPECT_EQ(o.site, c.site) << what;
         EXPECT_EQ(testkit::read_file(file("A.DLS")), cut) << what;
       } else {
-        EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), literal_ranking(c.files, records)) << what;
+        EXPECT_EQ(ranked(g_run.global_report), literal_ranking(c.files, records)) << what;
         EXPECT_NE(testkit::read_file(file("A.DLS")), cut) << what;
       }
       const bool looked_up = c.files.front().active;
@@ -615,7 +615,7 @@ TEST_F(AreaScan, EntriesTheFirstReadingDidNotSeeAreLookedUpInOrder) {
     testkit::write_file(file("A.DIR"), testkit::dir_bytes(before));
     testkit::write_file(file("A.DLS"), testkit::dls_bytes(records) + tail);
     start_run(true);
-    RUN.HISTORY_INDEXED_ALWAYS = 0;
+    g_run.history_indexed_always = 0;
     bool rewritten = false;
     Outcome o = scan("A", "", 0, [&](long, HostOp op) {
       if (op == HostOp::kSeek && !rewritten) {
@@ -626,7 +626,7 @@ TEST_F(AreaScan, EntriesTheFirstReadingDidNotSeeAreLookedUpInOrder) {
     ASSERT_TRUE(rewritten);
     if (tail.empty()) {
       ASSERT_FALSE(o.fatal);
-      EXPECT_EQ(ranked(RUN.GLOBAL_REPORT), literal_ranking(after, records));
+      EXPECT_EQ(ranked(g_run.global_report), literal_ranking(after, records));
     } else {
       // D.ZIP matches no whole record: its read in order reaches the cut one.
       EXPECT_TRUE(o.fatal);

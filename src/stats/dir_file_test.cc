@@ -15,7 +15,7 @@ namespace {
 // entry records until the end of the file.
 struct Walk {
   DosError error;
-  std::vector<DIR_TYPE> entries;
+  std::vector<DirEntry> entries;
 };
 Walk walk(const std::string& bytes) {
   testkit::TempDir dir;
@@ -23,7 +23,7 @@ Walk walk(const std::string& bytes) {
   Walk w;
   DirReader r;
   if ((w.error = dir_open(r, dir.at("AREA.DIR")))) return w;
-  DIR_TYPE rec;
+  DirEntry rec;
   w.error = dir_read_record(r, &rec);
   while (!w.error) {
     bool end = false;
@@ -65,16 +65,16 @@ TEST(DirFile, EntryFieldsAtTheirOffsetsInFileOrder) {
   ASSERT_EQ(w.error, kDosOk);
   ASSERT_EQ(w.entries.size(), 3u);
 
-  const DIR_TYPE& a = w.entries[0];
-  EXPECT_TRUE(a.ACTIVE);
-  EXPECT_EQ(a.NAME.str(), "FOO.ZIP");
-  EXPECT_EQ(a.DESCRIP.str(), "A file");
-  EXPECT_EQ(a.LEN, 100);
-  EXPECT_EQ(a.DATE.YEAR, 90);
-  EXPECT_EQ(a.DATE.MONTH, 12);
-  EXPECT_EQ(a.DATE.DAY, 31);
-  EXPECT_EQ(INT3_TO_LONGINT(a.TIMES), 10000);
-  EXPECT_TRUE(a.OFFLINE);
+  const DirEntry& a = w.entries[0];
+  EXPECT_TRUE(a.active);
+  EXPECT_EQ(a.name.str(), "FOO.ZIP");
+  EXPECT_EQ(a.descrip.str(), "A file");
+  EXPECT_EQ(a.len, 100);
+  EXPECT_EQ(a.date.year, 90);
+  EXPECT_EQ(a.date.month, 12);
+  EXPECT_EQ(a.date.day, 31);
+  EXPECT_EQ(int3_value(a.times), 10000);
+  EXPECT_TRUE(a.offline);
 
   struct Want {
     const char* name;
@@ -83,9 +83,9 @@ TEST(DirFile, EntryFieldsAtTheirOffsetsInFileOrder) {
   };
   const Want want[] = {{"FOO.ZIP", true, 10000}, {"OLD", false, 16777215}, {"BIG", true, 16777215}};
   for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(w.entries[i].NAME.str(), want[i].name);
-    EXPECT_EQ(w.entries[i].ACTIVE, want[i].active) << want[i].name;
-    EXPECT_EQ(INT3_TO_LONGINT(w.entries[i].TIMES), want[i].times) << want[i].name;
+    EXPECT_EQ(w.entries[i].name.str(), want[i].name);
+    EXPECT_EQ(w.entries[i].active, want[i].active) << want[i].name;
+    EXPECT_EQ(int3_value(w.entries[i].times), want[i].times) << want[i].name;
   }
 }
 
@@ -97,16 +97,16 @@ TEST(DirFile, DamagedLengthBytesAreCut) {
     const char* what;
     size_t offset;
     size_t capacity;
-    std::string (*get)(const DIR_TYPE&);
+    std::string (*get)(const DirEntry&);
   };
   const Case cases[] = {
-      {"NAME", 1, 12, [](const DIR_TYPE& r) { return r.NAME.str(); }},
-      {"DESCRIP", 14, 40, [](const DIR_TYPE& r) { return r.DESCRIP.str(); }},
-      {"PWTYPE", 73, 2, [](const DIR_TYPE& r) { return r.PWTYPE.str(); }},
-      {"EXTRA", 77, 8, [](const DIR_TYPE& r) { return r.EXTRA.str(); }},
+      {"NAME", 1, 12, [](const DirEntry& r) { return r.name.str(); }},
+      {"DESCRIP", 14, 40, [](const DirEntry& r) { return r.descrip.str(); }},
+      {"PWTYPE", 73, 2, [](const DirEntry& r) { return r.pwtype.str(); }},
+      {"EXTRA", 77, 8, [](const DirEntry& r) { return r.extra.str(); }},
   };
   for (const Case& c : cases) {
-    std::vector<uint8_t> rec(DIR_RECORD_SIZE);
+    std::vector<uint8_t> rec(kDirRecordSize);
     for (size_t i = 0; i < rec.size(); ++i) rec[i] = static_cast<uint8_t>('a' + i % 26);
     rec[c.offset] = 255;
     std::string want;
@@ -116,8 +116,8 @@ TEST(DirFile, DamagedLengthBytesAreCut) {
   // A damaged NAME leaves DESCRIP as its own length byte says.
   Walk w = walk(testkit::dir_bytes({}) + record({{0, "\x01"}, {1, std::string(13, '\xFF')}, {14, "\x02" "ok"}}));
   ASSERT_EQ(w.entries.size(), 1u);
-  EXPECT_EQ(w.entries[0].NAME.str(), std::string(12, '\xFF'));
-  EXPECT_EQ(w.entries[0].DESCRIP.str(), "ok");
+  EXPECT_EQ(w.entries[0].name.str(), std::string(12, '\xFF'));
+  EXPECT_EQ(w.entries[0].descrip.str(), "ok");
 }
 
 // A file that ends inside a record, the header included, is error 100 at

@@ -14,17 +14,17 @@
 namespace zorvane {
 
 namespace save_offset {
-inline constexpr size_t NAME = 0;  // text of capacity 12: 13 bytes
-inline constexpr size_t DLS = 13;  // INT3
-inline constexpr size_t END = 16;
+inline constexpr size_t kName = 0;  // text of capacity 12: 13 bytes
+inline constexpr size_t kDls = 13;  // Int3
+inline constexpr size_t kEnd = 16;
 }  // namespace save_offset
 
-inline constexpr size_t SAVE_RECORD_SIZE = 16;
-static_assert(save_offset::END == SAVE_RECORD_SIZE);
+inline constexpr size_t kSaveRecordSize = 16;
+static_assert(save_offset::kEnd == kSaveRecordSize);
 
-struct SAVE_RECORD {
-  FixedText<12> NAME;
-  INT3 DLS;
+struct SaveRecord {
+  FixedText<12> name;
+  Int3 dls;
 };
 
 // For a name of length 0 to 12 held in a 12-character field: the bits of
@@ -44,8 +44,8 @@ inline constexpr auto kNameHighMask = [] {
   return m;
 }();
 
-SAVE_RECORD decode_save_record(const uint8_t* rec);
-void encode_save_record(const SAVE_RECORD& r, uint8_t* rec);
+SaveRecord decode_save_record(const uint8_t* rec);
+void encode_save_record(const SaveRecord& r, uint8_t* rec);
 
 // A record as its two little-endian words: the length and characters 1 to
 // 7; characters 8 to 12 and the counter (its top three bytes). The scan
@@ -76,8 +76,8 @@ inline void put_save_words(SaveWords w, uint8_t* rec) {
   put_u64(rec, w.w0);
   put_u64(rec + 8, w.w1);
 }
-inline void put_save_record(const uint8_t* name_field, INT3 dls, uint8_t* rec) {
-  put_save_words(save_words(name_field, static_cast<uint32_t>(INT3_TO_LONGINT(dls))), rec);
+inline void put_save_record(const uint8_t* name_field, Int3 dls, uint8_t* rec) {
+  put_save_words(save_words(name_field, static_cast<uint32_t>(int3_value(dls))), rec);
 }
 
 }  // namespace zorvane

@@ -92,10 +92,10 @@ size_t HistoryIndex::add_records(const uint8_t* records, size_t count) {
   for (size_t at = 0; at < count; at += kBatch) {
     const size_t n = count - at < kBatch ? count - at : kBatch;
     make_room(used_ + n);
-    const uint8_t* rec = records + at * SAVE_RECORD_SIZE;
+    const uint8_t* rec = records + at * kSaveRecordSize;
     for (size_t i = 0; i < n; ++i) {
-      const uint8_t* r = rec + i * SAVE_RECORD_SIZE;
-      words[i] = save_words(r + save_offset::NAME, get_u24(r + save_offset::DLS));
+      const uint8_t* r = rec + i * kSaveRecordSize;
+      words[i] = save_words(r + save_offset::kName, get_u24(r + save_offset::kDls));
       hashes[i] = hash(words[i]);
       __builtin_prefetch(&table_[static_cast<size_t>(hashes[i]) & mask_]);
     }
@@ -142,7 +142,7 @@ void HistoryIndex::match_candidates(const uint8_t* records, const uint16_t* at, 
   for (size_t from = 0; from < n; from += kGroup) {
     const size_t m = n - from < kGroup ? n - from : kGroup;
     for (size_t i = 0; i < m; ++i) {
-      words[i] = save_words(records + size_t{at[from + i]} * SAVE_RECORD_SIZE + save_offset::NAME, 0);
+      words[i] = save_words(records + size_t{at[from + i]} * kSaveRecordSize + save_offset::kName, 0);
       hashes[i] = hash(words[i]);
       __builtin_prefetch(&table_[static_cast<size_t>(hashes[i]) & mask_]);
     }
@@ -155,8 +155,8 @@ void HistoryIndex::match_candidates(const uint8_t* records, const uint16_t* at, 
       if (place == 0) continue;  // a name the area does not hold
       SaveWords& held = names_[place - 1];
       if ((held.w0 & kUnmatched) == 0) continue;  // a later record of a name already met
-      const uint8_t* rec = records + size_t{at[from + i]} * SAVE_RECORD_SIZE;
-      held = save_words(rec + save_offset::NAME, get_u24(rec + save_offset::DLS));
+      const uint8_t* rec = records + size_t{at[from + i]} * kSaveRecordSize;
+      held = save_words(rec + save_offset::kName, get_u24(rec + save_offset::kDls));
       ++matched_;
     }
   }
@@ -170,7 +170,7 @@ void HistoryIndex::match_records(const uint8_t* records, size_t count) {
   const uint64_t* filter = filter_.data();
   const unsigned shift = filter_shift_;
   for (size_t from = 0; from < count && matched_ < used_; from += kChunk) {
-    const uint8_t* chunk = records + from * SAVE_RECORD_SIZE;
+    const uint8_t* chunk = records + from * kSaveRecordSize;
     const size_t n = count - from < kChunk ? count - from : kChunk;
     // The records whose names may be the area's, in file order. The
     // filter's words of a batch are fetched before they are tested.
@@ -180,7 +180,7 @@ void HistoryIndex::match_records(const uint8_t* records, size_t count) {
       const size_t m = n - i < kBatch ? n - i : kBatch;
       uint64_t f[kBatch];
       for (size_t j = 0; j < m; ++j) {
-        f[j] = filter_hash(save_words(chunk + (i + j) * SAVE_RECORD_SIZE + save_offset::NAME, 0));
+        f[j] = filter_hash(save_words(chunk + (i + j) * kSaveRecordSize + save_offset::kName, 0));
         __builtin_prefetch(&filter[f[j] >> shift]);
       }
       for (size_t j = 0; j < m; ++j) {
@@ -199,8 +199,8 @@ bool HistoryIndex::unmatched(SaveWords name) const {
 namespace {
 
 // A record of the history file for a name given as text, cut to 12 characters.
-void record_of(std::string_view name, INT3 dls, uint8_t* rec) {
-  uint8_t field[SAVE_RECORD_SIZE] = {};
+void record_of(std::string_view name, Int3 dls, uint8_t* rec) {
+  uint8_t field[kSaveRecordSize] = {};
   size_t len = name.size() < 12 ? name.size() : 12;
   field[0] = static_cast<uint8_t>(len);
   if (len > 0) std::memcpy(field + 1, name.data(), len);
@@ -209,19 +209,19 @@ void record_of(std::string_view name, INT3 dls, uint8_t* rec) {
 
 }  // namespace
 
-bool HistoryIndex::add(std::string_view name, INT3 dls) {
-  uint8_t rec[SAVE_RECORD_SIZE];
+bool HistoryIndex::add(std::string_view name, Int3 dls) {
+  uint8_t rec[kSaveRecordSize];
   record_of(name, dls, rec);
   return add_records(rec, 1) == 1;
 }
 
-bool HistoryIndex::find(std::string_view name, INT3* dls) {
-  uint8_t rec[SAVE_RECORD_SIZE];
-  record_of(name, INT3{}, rec);
-  return find_field(rec + save_offset::NAME, dls);
+bool HistoryIndex::find(std::string_view name, Int3* dls) {
+  uint8_t rec[kSaveRecordSize];
+  record_of(name, Int3{}, rec);
+  return find_field(rec + save_offset::kName, dls);
 }
 
-bool HistoryIndex::find_further(SaveWords name, INT3* dls) {
+bool HistoryIndex::find_further(SaveWords name, Int3* dls) {
   if (used_ == 0) return false;
   size_t at = used_;
   const size_t end = next_ + kLookAhead < used_ ? next_ + kLookAhead : used_;

@@ -40,27 +40,27 @@ class HistoryIndex {
 
   // --- The history file's records indexed.
   // Offers the next `count` records of the history file in file order, as
-  // the file holds them (SAVE_RECORD_SIZE bytes each). A name already
+  // the file holds them (kSaveRecordSize bytes each). A name already
   // present keeps its first counter. Returns how many were taken: fewer
   // than `count` once the index holds `cap` records.
   size_t add_records(const uint8_t* records, size_t count);
   // Offers one record by its name (at most 12 characters count). False when
   // the index is full (the record is not taken).
-  bool add(std::string_view name, INT3 dls);
+  bool add(std::string_view name, Int3 dls);
   // The counter of the first record with exactly this name (at most 12
   // characters count, as the history file stores them).
-  bool find(std::string_view name, INT3* dls);
+  bool find(std::string_view name, Int3* dls);
   // The same for a name held in a record's name field: a length byte (cut
   // to 12) and 12 character bytes, of which only the named ones count; 3
   // more bytes after the field must be readable. No copy of the name is
   // made. Files are usually looked up in the order of the history file, so
   // the few names after the last one found are tried before the table.
-  bool find_field(const uint8_t* name_field, INT3* dls) { return find_words(save_words(name_field, 0), dls); }
+  bool find_field(const uint8_t* name_field, Int3* dls) { return find_words(save_words(name_field, 0), dls); }
   // The same for a name in the form save_words gives, such as the words of
   // the successor's record of the entry being scanned (the counter in them
   // does not count). The name after the last one found is tried here,
   // inline, since it is nearly always the one.
-  bool find_words(SaveWords name, INT3* dls) {
+  bool find_words(SaveWords name, Int3* dls) {
     if (next_ < used_ && same_name(names_[next_], name)) {
       *dls = int3_from_u24(static_cast<uint32_t>(names_[next_].w1 >> 40));
       ++next_;
@@ -96,7 +96,7 @@ class HistoryIndex {
   static SaveWords without_mark(SaveWords name) { return SaveWords{name.w0 & ~kUnmatched, name.w1}; }
 
   // The lookahead after the last name found, then the table.
-  bool find_further(SaveWords name, INT3* dls);
+  bool find_further(SaveWords name, Int3* dls);
   // Of the name only: the counter does not count.
   static uint64_t hash(SaveWords name);
   // The slot of table_ holding the name, or the free slot where it belongs.

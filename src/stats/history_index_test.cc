@@ -15,11 +15,11 @@
 namespace zorvane {
 namespace {
 
-INT3 n(uint32_t v) { return int3_from_u24(v); }
+Int3 n(uint32_t v) { return int3_from_u24(v); }
 
 uint32_t find_or(HistoryIndex& index, std::string_view name, uint32_t missing) {
-  INT3 dls;
-  return index.find(name, &dls) ? static_cast<uint32_t>(INT3_TO_LONGINT(dls)) : missing;
+  Int3 dls;
+  return index.find(name, &dls) ? static_cast<uint32_t>(int3_value(dls)) : missing;
 }
 
 TEST(HistoryIndex, FirstRecordOfANameWinsAndNamesCompareExactly) {
@@ -60,9 +60,9 @@ TEST(HistoryIndex, BytesBeyondTheLengthOfAFieldDoNotCount) {
     uint8_t looked[16];
     looked[0] = static_cast<uint8_t>(len);
     for (size_t i = 0; i < 15; ++i) looked[1 + i] = i < len ? static_cast<uint8_t>(stored[i]) : '#';
-    INT3 dls;
+    Int3 dls;
     ASSERT_TRUE(index.find_field(looked, &dls)) << len;
-    EXPECT_EQ(INT3_TO_LONGINT(dls), static_cast<int32_t>(len) + 1);
+    EXPECT_EQ(int3_value(dls), static_cast<int32_t>(len) + 1);
     EXPECT_EQ(find_or(index, std::string_view(stored, len), 99), len + 1);
     if (len > 0) {
       EXPECT_EQ(find_or(index, std::string_view(stored, len - 1), 99), 99u) << len;
@@ -83,9 +83,9 @@ TEST(HistoryIndex, NamesLongerThanTwelveCompareByTheirFirstTwelve) {
   uint8_t record[16] = {200, 'X', 'X', 'X', 'X', 'X', 'X', 'X', 'X', 'X', 'X', 'X', 'Y', 9, 0, 0};
   index.add_records(record, 1);
   record[0] = 13;
-  INT3 dls;
+  Int3 dls;
   ASSERT_TRUE(index.find_field(record, &dls));
-  EXPECT_EQ(INT3_TO_LONGINT(dls), 9);
+  EXPECT_EQ(int3_value(dls), 9);
   EXPECT_EQ(find_or(index, "XXXXXXXXXXXY", 99), 9u);
 }
 
@@ -132,9 +132,9 @@ TEST(HistoryIndex, LookupsInAnyOrderGiveTheFirstRecord) {
   for (const auto& order : orders) {
     for (int i : order) {
       uint8_t field[16] = {1, static_cast<uint8_t>(want[i].first[0])};
-      INT3 dls;
+      Int3 dls;
       ASSERT_TRUE(index.find_words(save_words(field, 7), &dls)) << want[i].first;
-      EXPECT_EQ(static_cast<uint32_t>(INT3_TO_LONGINT(dls)), want[i].second);
+      EXPECT_EQ(static_cast<uint32_t>(int3_value(dls)), want[i].second);
     }
   }
 }
@@ -245,11 +245,11 @@ TEST(HistoryIndexByNames, EachNameTakesItsFirstRecordWhateverTheBlocks) {
     order.insert(order.end(), offered.rbegin(), offered.rend());
     for (const std::string& n : order) {
       const int64_t want = first_record(records, n);
-      INT3 dls;
+      Int3 dls;
       const bool found = index.find_words(words_of(n), &dls);
       EXPECT_EQ(found, want >= 0) << trial << " " << n;
       if (found) {
-        EXPECT_EQ(INT3_TO_LONGINT(dls), want) << trial << " " << n;
+        EXPECT_EQ(int3_value(dls), want) << trial << " " << n;
       } else {
         EXPECT_TRUE(index.unmatched(words_of(n))) << trial << " " << n;
       }
@@ -257,7 +257,7 @@ TEST(HistoryIndexByNames, EachNameTakesItsFirstRecordWhateverTheBlocks) {
     // A name never offered is not found, even when a record has it.
     for (const std::string& n : pool) {
       if (std::find(offered.begin(), offered.end(), n) != offered.end()) continue;
-      INT3 dls;
+      Int3 dls;
       EXPECT_FALSE(index.find_words(words_of(n), &dls)) << trial << " " << n;
       EXPECT_FALSE(index.unmatched(words_of(n))) << trial << " " << n;
     }
@@ -280,11 +280,11 @@ TEST(HistoryIndexByNames, RecordsMatchByTheirNamedBytesOnly) {
   std::memcpy(records + 32, cut, 16);
   index.match_records(records, 3);
   EXPECT_TRUE(index.all_matched());
-  INT3 dls;
+  Int3 dls;
   ASSERT_TRUE(index.find_words(words_of("AB"), &dls));
-  EXPECT_EQ(INT3_TO_LONGINT(dls), 5);
+  EXPECT_EQ(int3_value(dls), 5);
   ASSERT_TRUE(index.find_words(words_of("XXXXXXXXXXXY"), &dls));
-  EXPECT_EQ(INT3_TO_LONGINT(dls), 7);
+  EXPECT_EQ(int3_value(dls), 7);
 }
 
 // The storage serves both ways, one after the other: a clear forgets the
@@ -295,9 +295,9 @@ TEST(HistoryIndexByNames, ClearForgetsNamesAndMatches) {
   for (uint32_t i = 0; i < 3000; ++i) index.add_name(words_of("N" + std::to_string(i)));
   std::vector<uint8_t> one = record_bytes("N7", 70);
   index.match_records(one.data(), 1);
-  INT3 dls;
+  Int3 dls;
   ASSERT_TRUE(index.find_words(words_of("N7"), &dls));
-  EXPECT_EQ(INT3_TO_LONGINT(dls), 70);
+  EXPECT_EQ(int3_value(dls), 70);
   EXPECT_FALSE(index.all_matched());
 
   index.clear();
@@ -305,7 +305,7 @@ TEST(HistoryIndexByNames, ClearForgetsNamesAndMatches) {
   EXPECT_FALSE(index.unmatched(words_of("N7")));
   index.add("N7", n(3));
   ASSERT_TRUE(index.find_words(words_of("N7"), &dls));
-  EXPECT_EQ(INT3_TO_LONGINT(dls), 3);
+  EXPECT_EQ(int3_value(dls), 3);
 
   index.clear();
   index.add_name(words_of("N8"));

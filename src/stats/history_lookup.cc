@@ -12,9 +12,9 @@ namespace {
 // (*err set); an incomplete record is error 100.
 bool read_save_record(DosFile& f, uint8_t* rec, DosError* err) {
   size_t got = 0;
-  *err = f.read_some(rec, SAVE_RECORD_SIZE, &got);
+  *err = f.read_some(rec, kSaveRecordSize, &got);
   if (*err || got == 0) return false;
-  if (got < SAVE_RECORD_SIZE) {
+  if (got < kSaveRecordSize) {
     *err = kDosReadPastEnd;
     return false;
   }
@@ -30,16 +30,16 @@ uint64_t read_blocks(HistoryLookup& h, Take take) {
   uint64_t size = 0;
   if (DosError e = h.file.size(&size)) fatal(e, Site::kHistorySize, h.file.failure());
   if (!h.by_names) {
-    const uint64_t records = size / SAVE_RECORD_SIZE;
+    const uint64_t records = size / kSaveRecordSize;
     h.index->clear(static_cast<size_t>(records < h.cap ? records : h.cap), static_cast<size_t>(h.cap));
   }
   if (DosError e = h.file.seek(0)) fatal(e, Site::kHistoryRewind, h.file.failure());
   for (;;) {
     const uint8_t* recs = nullptr;
     size_t bytes = 0;
-    h.stop = h.file.read_units(SAVE_RECORD_SIZE, &recs, &bytes);
+    h.stop = h.file.read_units(kSaveRecordSize, &recs, &bytes);
     if (h.stop) h.stop_reason = h.file.failure();
-    if (h.stop || bytes == 0 || !take(recs, bytes / SAVE_RECORD_SIZE)) return size;
+    if (h.stop || bytes == 0 || !take(recs, bytes / kSaveRecordSize)) return size;
   }
 }
 
@@ -54,7 +54,7 @@ void build_index(HistoryLookup& h) {
       h.indexed += count;
       return !index.all_matched();
     });
-    if (!h.stop && index.all_matched() && size % SAVE_RECORD_SIZE != 0) {
+    if (!h.stop && index.all_matched() && size % kSaveRecordSize != 0) {
       // An incomplete last record left unread, as every name met a record
       // before it: told by the size, so that the damage is reported as when
       // the records are indexed. No lookup of the area's names reaches it.
@@ -72,13 +72,13 @@ void build_index(HistoryLookup& h) {
 }
 
 // A front-to-back read for one name, from record `from` on.
-bool read_on(HistoryLookup& h, uint64_t from, SaveWords rec, INT3* dls) {
-  if (DosError e = h.file.seek(from * SAVE_RECORD_SIZE)) fatal(e, Site::kHistoryRewind, h.file.failure());
-  uint8_t other[SAVE_RECORD_SIZE];
+bool read_on(HistoryLookup& h, uint64_t from, SaveWords rec, Int3* dls) {
+  if (DosError e = h.file.seek(from * kSaveRecordSize)) fatal(e, Site::kHistoryRewind, h.file.failure());
+  uint8_t other[kSaveRecordSize];
   DosError e;
   while (read_save_record(h.file, other, &e)) {
-    if (same_name(save_words(other + save_offset::NAME, 0), rec)) {
-      *dls = int3_from_u24(get_u24(other + save_offset::DLS));
+    if (same_name(save_words(other + save_offset::kName, 0), rec)) {
+      *dls = int3_from_u24(get_u24(other + save_offset::kDls));
       return true;
     }
   }
@@ -89,8 +89,8 @@ bool read_on(HistoryLookup& h, uint64_t from, SaveWords rec, INT3* dls) {
 }  // namespace
 
 void prepare_lookups(HistoryLookup& h, DirReader& dir, uint64_t indexed_always) {
-  const uint64_t records = h.file.opened_size() / SAVE_RECORD_SIZE;
-  const uint64_t entries = dir.file.opened_size() / DIR_RECORD_SIZE;
+  const uint64_t records = h.file.opened_size() / kSaveRecordSize;
+  const uint64_t entries = dir.file.opened_size() / kDirRecordSize;
   h.cap = indexed_always > entries ? indexed_always : entries;
   h.by_names = records > h.cap;
   if (!h.by_names) return;
@@ -101,15 +101,15 @@ void prepare_lookups(HistoryLookup& h, DirReader& dir, uint64_t indexed_always) 
   for (;;) {
     const uint8_t* recs = nullptr;
     size_t bytes = 0;
-    if (dir.file.read_units(DIR_RECORD_SIZE, &recs, &bytes) || bytes == 0) break;
-    for (const uint8_t* r = recs; r < recs + bytes; r += DIR_RECORD_SIZE) {
-      if (r[dir_offset::ACTIVE] != 0) index.add_name(save_words(r + dir_offset::NAME, 0));
+    if (dir.file.read_units(kDirRecordSize, &recs, &bytes) || bytes == 0) break;
+    for (const uint8_t* r = recs; r < recs + bytes; r += kDirRecordSize) {
+      if (r[dir_offset::kActive] != 0) index.add_name(save_words(r + dir_offset::kName, 0));
     }
   }
-  if (DosError e = dir.file.seek(DIR_RECORD_SIZE)) fatal(e, Site::kDirEntryRead, dir.file.failure());
+  if (DosError e = dir.file.seek(kDirRecordSize)) fatal(e, Site::kDirEntryRead, dir.file.failure());
 }
 
-bool look_up_further(HistoryLookup& h, SaveWords rec, INT3* dls) {
+bool look_up_further(HistoryLookup& h, SaveWords rec, Int3* dls) {
   if (!h.built) {
     build_index(h);
     if (h.index->find_words(rec, dls)) return true;

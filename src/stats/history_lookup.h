@@ -44,11 +44,11 @@ struct HistoryLookup {
 void prepare_lookups(HistoryLookup& h, DirReader& dir, uint64_t indexed_always);
 
 // The slow path of look_up: the index is built first, or missed.
-bool look_up_further(HistoryLookup& h, SaveWords rec, INT3* dls);
+bool look_up_further(HistoryLookup& h, SaveWords rec, Int3* dls);
 
 // The counter of the first record with the name of `rec` (the successor's
 // record of the entry being scanned). A failure reading the file is fatal.
-inline bool look_up(HistoryLookup& h, SaveWords rec, INT3* dls) {
+inline bool look_up(HistoryLookup& h, SaveWords rec, Int3* dls) {
   if (h.built && h.index->find_words(rec, dls)) return true;
   return look_up_further(h, rec, dls);
 }

@@ -18,20 +18,20 @@ TEST(History, RecordFromANameFieldKeepsOnlyTheNamedCharacters) {
     field[0] = static_cast<uint8_t>(len_byte);
     for (int i = 1; i < 16; ++i) field[i] = static_cast<uint8_t>('A' + i);  // stale bytes beyond the name
     const size_t len = len_byte < 12 ? len_byte : 12;
-    uint8_t rec[SAVE_RECORD_SIZE];
+    uint8_t rec[kSaveRecordSize];
     put_save_record(field, int3_from_u24(0xABCDEF), rec);
 
-    std::vector<uint8_t> want(SAVE_RECORD_SIZE, 0);
+    std::vector<uint8_t> want(kSaveRecordSize, 0);
     want[0] = static_cast<uint8_t>(len);
     for (size_t i = 0; i < len; ++i) want[1 + i] = field[1 + i];
     want[13] = 0xEF;
     want[14] = 0xCD;
     want[15] = 0xAB;
-    EXPECT_EQ(std::vector<uint8_t>(rec, rec + SAVE_RECORD_SIZE), want) << "length byte " << len_byte;
+    EXPECT_EQ(std::vector<uint8_t>(rec, rec + kSaveRecordSize), want) << "length byte " << len_byte;
 
-    SAVE_RECORD back = decode_save_record(rec);
-    EXPECT_EQ(std::string(back.NAME.view()), std::string(reinterpret_cast<const char*>(field + 1), len));
-    EXPECT_EQ(INT3_TO_LONGINT(back.DLS), 0xABCDEF);
+    SaveRecord back = decode_save_record(rec);
+    EXPECT_EQ(std::string(back.name.view()), std::string(reinterpret_cast<const char*>(field + 1), len));
+    EXPECT_EQ(int3_value(back.dls), 0xABCDEF);
   }
 }
 

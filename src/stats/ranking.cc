@@ -6,51 +6,51 @@ namespace zorvane {
 
 namespace {
 
-// ADD_TO_REPORT for a count that may rank: finds its place and inserts it.
+// add_to_report for a count that may rank: finds its place and inserts it.
 // Kept out of line so that the common early return costs no register saves.
-[[gnu::noinline]] void place_in_report(REPORT_TYPE& REPORT, uint8_t COUNT, std::string_view NAME,
-                                       std::string_view DESC, INT3 DLS, bool OFFLINE,
-                                       DATEREC DATE, uint16_t LEN) {
-  for (uint8_t I = 1; I <= REPORT.NUM; ++I) {
-    if (COMPARE_INT3(DLS, K_GREATER, REPORT.NAMES[I - 1].DLS)) {
-      INSERT_REPORT(REPORT, COUNT, NAME, DESC, DLS, OFFLINE, DATE, LEN, I);
+[[gnu::noinline]] void place_in_report(RankingTable& report, uint8_t count, std::string_view name,
+                                       std::string_view desc, Int3 dls, bool offline,
+                                       DateRec date, uint16_t len) {
+  for (uint8_t i = 1; i <= report.num; ++i) {
+    if (compare_int3(dls, kGreater, report.names[i - 1].dls)) {
+      insert_report(report, count, name, desc, dls, offline, date, len, i);
       return;
     }
   }
-  if (REPORT.NUM != COUNT) {
-    INSERT_REPORT(REPORT, COUNT, NAME, DESC, DLS, OFFLINE, DATE, LEN, static_cast<uint8_t>(REPORT.NUM + 1));
+  if (report.num != count) {
+    insert_report(report, count, name, desc, dls, offline, date, len, static_cast<uint8_t>(report.num + 1));
   }
 }
 
 }  // namespace
 
-void ADD_TO_REPORT(REPORT_TYPE& REPORT, uint8_t COUNT, std::string_view NAME, std::string_view DESC, INT3 DLS,
-                   bool OFFLINE, DATEREC DATE, uint16_t LEN) {
-  if (!may_rank(REPORT, COUNT, DLS)) return;
-  place_in_report(REPORT, COUNT, NAME, DESC, DLS, OFFLINE, DATE, LEN);
+void add_to_report(RankingTable& report, uint8_t count, std::string_view name, std::string_view desc, Int3 dls,
+                   bool offline, DateRec date, uint16_t len) {
+  if (!may_rank(report, count, dls)) return;
+  place_in_report(report, count, name, desc, dls, offline, date, len);
 }
 
-void INSERT_REPORT(REPORT_TYPE& REPORT, uint8_t COUNT, std::string_view NAME, std::string_view DESC, INT3 DLS,
-                   bool OFFLINE, DATEREC DATE, uint16_t LEN, uint8_t AT) {
-  if (AT > COUNT || AT < 1 || AT > K_ENTRY_MAX) return;
-  if (AT <= REPORT.NUM) SHUFFLE(REPORT, AT);
-  REPORT_ENTRY& e = REPORT.NAMES[AT - 1];
-  e.NAME.assign(NAME);
-  e.DESC.assign(DESC);
-  e.DLS = DLS;
-  e.OFFLINE = OFFLINE;
-  e.DATE = DATE;
-  e.LEN = LEN;
-  if (REPORT.NUM < COUNT) ++REPORT.NUM;
+void insert_report(RankingTable& report, uint8_t count, std::string_view name, std::string_view desc, Int3 dls,
+                   bool offline, DateRec date, uint16_t len, uint8_t at) {
+  if (at > count || at < 1 || at > kEntryMax) return;
+  if (at <= report.num) shuffle(report, at);
+  RankedEntry& e = report.names[at - 1];
+  e.name.assign(name);
+  e.desc.assign(desc);
+  e.dls = dls;
+  e.offline = offline;
+  e.date = date;
+  e.len = len;
+  if (report.num < count) ++report.num;
 }
 
-void SHUFFLE(REPORT_TYPE& REPORT, uint8_t AT) {
-  if (AT < 1 || AT > REPORT.NUM) return;
+void shuffle(RankingTable& report, uint8_t at) {
+  if (at < 1 || at > report.num) return;
   // Entries AT..NUM move to AT+1..NUM+1; one that would pass slot 100 is dropped.
-  size_t last = std::min<size_t>(REPORT.NUM, K_ENTRY_MAX - 1);
-  if (last < AT) return;
-  std::copy_backward(REPORT.NAMES.begin() + (AT - 1), REPORT.NAMES.begin() + last,
-                     REPORT.NAMES.begin() + last + 1);
+  size_t last = std::min<size_t>(report.num, kEntryMax - 1);
+  if (last < at) return;
+  std::copy_backward(report.names.begin() + (at - 1), report.names.begin() + last,
+                     report.names.begin() + last + 1);
 }
 
 }  // namespace zorvane

@@ -16,22 +16,22 @@ namespace zorvane {
 // False when a table keeping COUNT entries would not take a file of DLS
 // downloads: a count of 0, or a full table whose last entry it does not
 // beat (the common case on a big board, one comparison instead of COUNT).
-// ADD_TO_REPORT makes this test first; the scan makes it before it decodes
+// add_to_report makes this test first; the scan makes it before it decodes
 // an entry's texts.
-inline bool may_rank(const REPORT_TYPE& REPORT, uint8_t COUNT, INT3 DLS) {
-  if (INT3_TO_LONGINT(DLS) == 0) return false;
-  return !(REPORT.NUM == COUNT && REPORT.NUM > 0 &&
-           !COMPARE_INT3(DLS, K_GREATER, REPORT.NAMES[REPORT.NUM - 1].DLS));
+inline bool may_rank(const RankingTable& report, uint8_t count, Int3 dls) {
+  if (int3_value(dls) == 0) return false;
+  return !(report.num == count && report.num > 0 &&
+           !compare_int3(dls, kGreater, report.names[report.num - 1].dls));
 }
 
 // Offers one file to a table that keeps COUNT entries (the run's COUNT).
-void ADD_TO_REPORT(REPORT_TYPE& REPORT, uint8_t COUNT, std::string_view NAME, std::string_view DESC, INT3 DLS,
-                   bool OFFLINE, DATEREC DATE, uint16_t LEN);
+void add_to_report(RankingTable& report, uint8_t count, std::string_view name, std::string_view desc, Int3 dls,
+                   bool offline, DateRec date, uint16_t len);
 // Puts the file at position AT (1-based).
-void INSERT_REPORT(REPORT_TYPE& REPORT, uint8_t COUNT, std::string_view NAME, std::string_view DESC, INT3 DLS,
-                   bool OFFLINE, DATEREC DATE, uint16_t LEN, uint8_t AT);
+void insert_report(RankingTable& report, uint8_t count, std::string_view name, std::string_view desc, Int3 dls,
+                   bool offline, DateRec date, uint16_t len, uint8_t at);
 // Opens position AT by moving entries AT..NUM one place on; none moves past slot 100.
-void SHUFFLE(REPORT_TYPE& REPORT, uint8_t AT);
+void shuffle(RankingTable& report, uint8_t at);
 
 }  // namespace zorvane
 

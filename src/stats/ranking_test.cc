@@ -16,24 +16,24 @@ struct Offer {
 
 // Offers files in order to an empty table and returns "name:count" per entry.
 std::vector<std::string> rank(uint8_t count, const std::vector<Offer>& offers) {
-  REPORT_TYPE t;
+  RankingTable t;
   for (const Offer& o : offers) {
-    ADD_TO_REPORT(t, count, o.name, "d", int3_from_u24(o.dls), false, DATEREC{90, 1, 1}, 8);
+    add_to_report(t, count, o.name, "d", int3_from_u24(o.dls), false, DateRec{90, 1, 1}, 8);
   }
   std::vector<std::string> out;
-  for (int i = 0; i < t.NUM; ++i) {
-    out.push_back(t.NAMES[i].NAME.str() + ":" + std::to_string(INT3_TO_LONGINT(t.NAMES[i].DLS)));
+  for (int i = 0; i < t.num; ++i) {
+    out.push_back(t.names[i].name.str() + ":" + std::to_string(int3_value(t.names[i].dls)));
   }
   return out;
 }
 
 TEST(Ranking, Table) {
-  using V = std::vector<std::string>;
+  using v = std::vector<std::string>;
   struct Case {
     const char* what;
     uint8_t count;
     std::vector<Offer> offers;
-    V want;
+    v want;
   };
   const Case cases[] = {
       {"zero never enters", 10, {{"Z", 0}}, {}},
@@ -55,25 +55,25 @@ TEST(Ranking, Table) {
 TEST(Ranking, FullHundredShiftsWithoutOverrun) {
   // On the heap, sized exactly, so that a write past slot 100 shows under the
   // address sanitizer.
-  auto table = std::make_unique<REPORT_TYPE>();
-  REPORT_TYPE& t = *table;
+  auto table = std::make_unique<RankingTable>();
+  RankingTable& t = *table;
   for (int i = 0; i < 100; ++i) {
-    ADD_TO_REPORT(t, 100, "F" + std::to_string(i), "", int3_from_u24(1000 - i), false, DATEREC{}, 0);
+    add_to_report(t, 100, "F" + std::to_string(i), "", int3_from_u24(1000 - i), false, DateRec{}, 0);
   }
-  ASSERT_EQ(t.NUM, 100);
-  ADD_TO_REPORT(t, 100, "TOP", "", int3_from_u24(5000), false, DATEREC{}, 0);
-  EXPECT_EQ(t.NUM, 100);
-  EXPECT_EQ(t.NAMES[0].NAME.str(), "TOP");
-  EXPECT_EQ(t.NAMES[1].NAME.str(), "F0");
-  EXPECT_EQ(t.NAMES[99].NAME.str(), "F98");
+  ASSERT_EQ(t.num, 100);
+  add_to_report(t, 100, "TOP", "", int3_from_u24(5000), false, DateRec{}, 0);
+  EXPECT_EQ(t.num, 100);
+  EXPECT_EQ(t.names[0].name.str(), "TOP");
+  EXPECT_EQ(t.names[1].name.str(), "F0");
+  EXPECT_EQ(t.names[99].name.str(), "F98");
 }
 
 TEST(Ranking, LongTextsAreCut) {
-  REPORT_TYPE t;
-  ADD_TO_REPORT(t, 10, "ABCDEFGHIJKLMNOP", std::string(50, 'd'), int3_from_u24(1), true, DATEREC{}, 0);
-  EXPECT_EQ(t.NAMES[0].NAME.str(), "ABCDEFGHIJKL");
-  EXPECT_EQ(t.NAMES[0].DESC.str(), std::string(40, 'd'));
-  EXPECT_TRUE(t.NAMES[0].OFFLINE);
+  RankingTable t;
+  add_to_report(t, 10, "ABCDEFGHIJKLMNOP", std::string(50, 'd'), int3_from_u24(1), true, DateRec{}, 0);
+  EXPECT_EQ(t.names[0].name.str(), "ABCDEFGHIJKL");
+  EXPECT_EQ(t.names[0].desc.str(), std::string(40, 'd'));
+  EXPECT_TRUE(t.names[0].offline);
 }
 
 }  // namespace

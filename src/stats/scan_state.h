@@ -18,36 +18,36 @@
 
 namespace zorvane {
 
-inline constexpr uint8_t K_NAME_MAX = 100;  // capacity of NAME_LIST
+inline constexpr uint8_t kNameMax = 100;  // capacity of name_list
 
 struct ScanState : ReportState {
-  bool GLOBAL = true;      // false (-d, -e=, -l=): every area also gets a table and a report of its own
-  bool ALL_TIME = true;    // false (-s): history mode, counts since the previous history-mode run
-  bool GEN_GLOBAL = true;  // false (-n): the global table is neither fed nor reported
-  uint8_t NAME_COUNT = 0;  // names in use in NAME_LIST; 0: every area is scanned
+  bool global_only = true;      // false (-d, -e=, -l=): every area also gets a table and a report of its own
+  bool all_time = true;    // false (-s): history mode, counts since the previous history-mode run
+  bool gen_global = true;  // false (-n): the global table is neither fed nor reported
+  uint8_t name_count = 0;  // names in use in name_list; 0: every area is scanned
   // The areas the run is restricted to (-l=), upper case, at most 8
-  // characters; name I (1 to 100) is NAME_LIST[I - 1].
-  std::array<std::string, K_NAME_MAX> NAME_LIST;
+  // characters; name I (1 to 100) is name_list[I - 1].
+  std::array<std::string, kNameMax> name_list;
   // The key (directory + name) of every area scanned so far, so that an
   // area listed twice is scanned once; no capacity limit.
-  std::unordered_set<std::string> DIR_KEYS;
+  std::unordered_set<std::string> dir_keys;
   // The host file (device, inode) of every .DIR scanned so far, so that one
   // area reached by two spellings of its path is scanned once.
-  std::set<std::pair<uint64_t, uint64_t>> DIR_FILES;
-  REPORT_TYPE GLOBAL_REPORT;  // the global ranking table
-  // Whether NAME_LIST[I] named an area of a definition file, so that a name
+  std::set<std::pair<uint64_t, uint64_t>> dir_files;
+  RankingTable global_report;  // the global ranking table
+  // Whether name_list[I] named an area of a definition file, so that a name
   // that matched none can be reported at the end of the run.
-  std::array<bool, K_NAME_MAX> NAME_USED{};
-  std::string AREA_NAME;  // the area being scanned, for diagnostics ("" between areas)
+  std::array<bool, kNameMax> name_used{};
+  std::string area_name;  // the area being scanned, for diagnostics ("" between areas)
   // How long a history run waits for another run's lock on an area (ZORVANE_LOCK_WAIT).
-  unsigned LOCK_WAIT = 60;
+  unsigned lock_wait = 60;
   // Storage of the history-file index, refilled area by area, so that it is
   // allocated once per run and not per area or entry.
-  HistoryIndex HISTORY_INDEX;
+  HistoryIndex history_index;
   // History files of at most this many records have their records indexed
   // whatever the size of the .DIR (tests lower it to reach the other way of
   // indexing with small files).
-  uint64_t HISTORY_INDEXED_ALWAYS = kHistoryIndexedAlways;
+  uint64_t history_indexed_always = kHistoryIndexedAlways;
 };
 
 }  // namespace zorvane

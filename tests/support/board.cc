@@ -23,15 +23,15 @@ void put_field(std::string& rec, size_t at, size_t capacity, const std::string& 
 // CONFIG.BBS: 2432 bytes; the system's name and the paths the run searches.
 std::string config_bytes(const ConfigSpec& c) {
   std::string b(2432, '\0');
-  put_field(b, 0, 30, c.SYSNAME);
-  put_field(b, 39, 40, c.PROGPATH);
-  put_field(b, 80, 40, c.TEXTPATH);
-  put_field(b, 521, 40, c.DATAPATH);
-  put_field(b, 678, 40, c.INCPATH);
-  put_field(b, 760, 40, c.MAILPATH);
-  put_int(b, 846, c.VERSION, 2);
-  put_field(b, 1363, 40, c.CHATPATH);
-  put_field(b, 2391, 40, c.ALT_PROG_PATH);
+  put_field(b, 0, 30, c.sysname);
+  put_field(b, 39, 40, c.progpath);
+  put_field(b, 80, 40, c.textpath);
+  put_field(b, 521, 40, c.datapath);
+  put_field(b, 678, 40, c.incpath);
+  put_field(b, 760, 40, c.mailpath);
+  put_int(b, 846, c.version, 2);
+  put_field(b, 1363, 40, c.chatpath);
+  put_field(b, 2391, 40, c.alt_prog_path);
   b.resize(c.size, '\0');
   return b;
 }

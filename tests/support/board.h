@@ -11,9 +11,9 @@
 namespace zorvane::testkit {
 
 struct ConfigSpec {
-  std::string SYSNAME = "TEST BOARD";
-  std::string PROGPATH, TEXTPATH, DATAPATH, INCPATH, MAILPATH, CHATPATH, ALT_PROG_PATH;
-  uint16_t VERSION = 177;
+  std::string sysname = "TEST BOARD";
+  std::string progpath, textpath, datapath, incpath, mailpath, chatpath, alt_prog_path;
+  uint16_t version = 177;
   size_t size = 2432;  // bytes written (the record is cut or padded with zeros)
 };
 std::string config_bytes(const ConfigSpec& c);

@@ -139,8 +139,8 @@ void FaultBoard::reset() {
     tmp_ = std::make_unique<TempDir>();
   }
   ConfigSpec c;
-  c.SYSNAME = "FAULT BOARD";
-  c.PROGPATH = "C:\\Sys";
+  c.sysname = "FAULT BOARD";
+  c.progpath = "C:\\Sys";
   put("CONFIG.BBS", config_bytes(c));
   put("Sys/FILE1.DEF",
       crlf_lines({"AREA1;First area;C:\\areas\\one\\", "AREA2;Second area;c:\\AREAS\\Two",

@@ -26,8 +26,8 @@ HistoryBoard::HistoryBoard(std::vector<HistoryArea> areas, const std::string& sy
     : areas_(std::move(areas)) {
   root_ = make_temp_dir(fast_temp_parent(), "zorvane-board-");
   ConfigSpec config;
-  config.SYSNAME = sysname;
-  config.PROGPATH = "C:\\SL\\";
+  config.sysname = sysname;
+  config.progpath = "C:\\SL\\";
   write_file(root_ + "/CONFIG.BBS", config_bytes(config));
   std::vector<std::string> lines;
   for (const HistoryArea& a : areas_)

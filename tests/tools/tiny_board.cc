@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   using namespace zorvane::testkit;
   std::string dir = argv[1];
   ConfigSpec config;
-  config.SYSNAME = "TINY BOARD";
+  config.sysname = "TINY BOARD";
   write_file(dir + "/CONFIG.BBS", config_bytes(config));
   write_file(dir + "/FILE1.DEF", "UPLOADS;New uploads;\r\n");
   FileSpec alpha{"ALPHA.ZIP", "First tiny file", 42, 2, 90, 10, 1};

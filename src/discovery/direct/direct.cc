@@ -15,76 +15,76 @@ bool name_less(const std::string& a, const std::string& b) { return a.compare(b)
 
 }  // namespace
 
-DIR_RECORD_PTR GET_DIR(const std::string& MASK, uint16_t ATTR, uint8_t SORT_ORDER) {
-  DIR_RECORD_PTR ROOT = nullptr;
+SearchNodePtr get_dir(const std::string& mask, uint16_t attr, uint8_t sort_order) {
+  SearchNodePtr root = nullptr;
   try {
     std::vector<SearchEntry> found;
-    dir_search(MASK, ATTR, &found);
-    DIR_RECORD_PTR TAIL = nullptr;
-    for (const SearchEntry& E : found) {
-      if ((E.attr & ATTR) != ATTR) continue;
-      DIR_RECORD_PTR NODE = new DIR_RECORD;
-      NODE->NAME = E.name;
-      NODE->ATTR = E.attr;
-      if (E.attr & kAttrDirectory) NODE->NAME += '\\';
-      NODE->NEXT = nullptr;
-      if (TAIL == nullptr) {
-        ROOT = NODE;
+    dir_search(mask, attr, &found);
+    SearchNodePtr tail = nullptr;
+    for (const SearchEntry& e : found) {
+      if ((e.attr & attr) != attr) continue;
+      SearchNodePtr node = new SearchNode;
+      node->name = e.name;
+      node->attr = e.attr;
+      if (e.attr & kAttrDirectory) node->name += '\\';
+      node->next = nullptr;
+      if (tail == nullptr) {
+        root = node;
       } else {
-        TAIL->NEXT = NODE;
+        tail->next = node;
       }
-      TAIL = NODE;
+      tail = node;
     }
   } catch (const std::bad_alloc&) {
-    LOSE_DIR(ROOT);
+    lose_dir(root);
     fatal(kDosOutOfMemory, Site::kListingAlloc);
   }
-  SORT_DIR(ROOT, SORT_ORDER);
-  return ROOT;
+  sort_dir(root, sort_order);
+  return root;
 }
 
-void SORT_DIR(DIR_RECORD_PTR& ROOT, uint8_t SORT_ORDER) {
-  constexpr uint8_t BOTH = K_ASCENDING | K_DECENDING;
-  if (SORT_ORDER == 0 || (SORT_ORDER & BOTH) == BOTH || (SORT_ORDER & BOTH) == 0) return;
-  const bool ASCENDING = (SORT_ORDER & K_ASCENDING) != 0;
-  const bool DESCENDING = (SORT_ORDER & K_DECENDING) != 0;
-  bool DONE;
+void sort_dir(SearchNodePtr& root, uint8_t sort_order) {
+  constexpr uint8_t both = kAscending | kDescending;
+  if (sort_order == 0 || (sort_order & both) == both || (sort_order & both) == 0) return;
+  const bool ascending = (sort_order & kAscending) != 0;
+  const bool descending = (sort_order & kDescending) != 0;
+  bool done;
   do {
-    DONE = true;
-    DIR_RECORD_PTR TEMP = ROOT;
-    DIR_RECORD_PTR LAST = nullptr;
-    while (TEMP != nullptr) {
-      DIR_RECORD_PTR NEXT_TEMP = TEMP->NEXT;
-      if (NEXT_TEMP != nullptr) {
-        const bool SMALLER = name_less(NEXT_TEMP->NAME, TEMP->NAME);
-        const bool GREATER = name_less(TEMP->NAME, NEXT_TEMP->NAME);
-        if ((SMALLER && ASCENDING) || (GREATER && DESCENDING)) {
-          DONE = false;
-          SWAP_IT(ROOT, LAST, TEMP, NEXT_TEMP);
+    done = true;
+    SearchNodePtr temp = root;
+    SearchNodePtr last = nullptr;
+    while (temp != nullptr) {
+      SearchNodePtr next_temp = temp->next;
+      if (next_temp != nullptr) {
+        const bool smaller = name_less(next_temp->name, temp->name);
+        const bool greater = name_less(temp->name, next_temp->name);
+        if ((smaller && ascending) || (greater && descending)) {
+          done = false;
+          swap_it(root, last, temp, next_temp);
         }
       }
-      LAST = TEMP;
-      TEMP = TEMP->NEXT;
+      last = temp;
+      temp = temp->next;
     }
-  } while (!DONE);
+  } while (!done);
 }
 
-void SWAP_IT(DIR_RECORD_PTR& ROOT, DIR_RECORD_PTR LAST, DIR_RECORD_PTR& TEMP, DIR_RECORD_PTR& NEXT_TEMP) {
-  if (LAST == nullptr) {
-    ROOT = NEXT_TEMP;
+void swap_it(SearchNodePtr& root, SearchNodePtr last, SearchNodePtr& temp, SearchNodePtr& next_temp) {
+  if (last == nullptr) {
+    root = next_temp;
   } else {
-    LAST->NEXT = NEXT_TEMP;
+    last->next = next_temp;
   }
-  TEMP->NEXT = NEXT_TEMP->NEXT;
-  NEXT_TEMP->NEXT = TEMP;
-  TEMP = NEXT_TEMP;
+  temp->next = next_temp->next;
+  next_temp->next = temp;
+  temp = next_temp;
 }
 
-void LOSE_DIR(DIR_RECORD_PTR& ROOT) {
-  while (ROOT != nullptr) {
-    DIR_RECORD_PTR NEXT = ROOT->NEXT;
-    delete ROOT;
-    ROOT = NEXT;
+void lose_dir(SearchNodePtr& root) {
+  while (root != nullptr) {
+    SearchNodePtr next = root->next;
+    delete root;
+    root = next;
   }
 }
 

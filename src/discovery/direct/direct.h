@@ -8,23 +8,23 @@
 
 namespace zorvane {
 
-inline constexpr uint8_t K_UNSORTED = 0;
-inline constexpr uint8_t K_ASCENDING = 1;
-inline constexpr uint8_t K_DECENDING = 2;
+inline constexpr uint8_t kUnsorted = 0;
+inline constexpr uint8_t kAscending = 1;
+inline constexpr uint8_t kDescending = 2;
 
-struct DIR_RECORD;
-using DIR_RECORD_PTR = DIR_RECORD*;
+struct SearchNode;
+using SearchNodePtr = SearchNode*;
 
-struct DIR_RECORD {
-  std::string NAME;  // "\" appended for a directory
-  uint16_t ATTR = 0;
-  DIR_RECORD_PTR NEXT = nullptr;
+struct SearchNode {
+  std::string name;  // "\" appended for a directory
+  uint16_t attr = 0;
+  SearchNodePtr next = nullptr;
 };
 
-DIR_RECORD_PTR GET_DIR(const std::string& MASK, uint16_t ATTR, uint8_t SORT_ORDER);
-void SORT_DIR(DIR_RECORD_PTR& ROOT, uint8_t SORT_ORDER);
-void SWAP_IT(DIR_RECORD_PTR& ROOT, DIR_RECORD_PTR LAST, DIR_RECORD_PTR& TEMP, DIR_RECORD_PTR& NEXT_TEMP);
-void LOSE_DIR(DIR_RECORD_PTR& ROOT);
+SearchNodePtr get_dir(const std::string& mask, uint16_t attr, uint8_t sort_order);
+void sort_dir(SearchNodePtr& root, uint8_t sort_order);
+void swap_it(SearchNodePtr& root, SearchNodePtr last, SearchNodePtr& temp, SearchNodePtr& next_temp);
+void lose_dir(SearchNodePtr& root);
 
 }  // namespace zorvane
 

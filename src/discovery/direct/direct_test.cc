@@ -12,26 +12,26 @@ namespace zorvane {
 namespace {
 
 // A list built by hand in the given order, as a directory search could report it.
-DIR_RECORD_PTR make_list(const std::vector<std::string>& names) {
-  DIR_RECORD_PTR root = nullptr;
-  DIR_RECORD_PTR* tail = &root;
+SearchNodePtr make_list(const std::vector<std::string>& names) {
+  SearchNodePtr root = nullptr;
+  SearchNodePtr* tail = &root;
   uint16_t tag = 0;
   for (const std::string& n : names) {
-    *tail = new DIR_RECORD{n, tag++, nullptr};
-    tail = &(*tail)->NEXT;
+    *tail = new SearchNode{n, tag++, nullptr};
+    tail = &(*tail)->next;
   }
   return root;
 }
 
-std::vector<std::string> names_of(DIR_RECORD_PTR root) {
+std::vector<std::string> names_of(SearchNodePtr root) {
   std::vector<std::string> out;
-  for (DIR_RECORD_PTR p = root; p != nullptr; p = p->NEXT) out.push_back(p->NAME);
+  for (SearchNodePtr p = root; p != nullptr; p = p->next) out.push_back(p->name);
   return out;
 }
 
-std::vector<DIR_RECORD_PTR> nodes_of(DIR_RECORD_PTR root) {
-  std::vector<DIR_RECORD_PTR> out;
-  for (DIR_RECORD_PTR p = root; p != nullptr; p = p->NEXT) out.push_back(p);
+std::vector<SearchNodePtr> nodes_of(SearchNodePtr root) {
+  std::vector<SearchNodePtr> out;
+  for (SearchNodePtr p = root; p != nullptr; p = p->next) out.push_back(p);
   return out;
 }
 
@@ -48,57 +48,57 @@ TEST(SortDir, OrderBitsDecideTheOrder) {
       {1, {"A", "B", "C"}}, {5, {"A", "B", "C"}}, {2, {"C", "B", "A"}}, {6, {"C", "B", "A"}},
   };
   for (const Case& c : cases) {
-    DIR_RECORD_PTR root = make_list(search_order);
-    std::vector<DIR_RECORD_PTR> before = nodes_of(root);
-    SORT_DIR(root, c.order);
+    SearchNodePtr root = make_list(search_order);
+    std::vector<SearchNodePtr> before = nodes_of(root);
+    sort_dir(root, c.order);
     EXPECT_EQ(names_of(root), c.want) << "order " << int(c.order);
     // Nodes are relinked, never copied: each name stays in its own node.
-    for (DIR_RECORD_PTR p : nodes_of(root)) {
-      EXPECT_EQ(p, before[p->ATTR]) << p->NAME;
-      EXPECT_EQ(p->NAME, search_order[p->ATTR]);
+    for (SearchNodePtr p : nodes_of(root)) {
+      EXPECT_EQ(p, before[p->attr]) << p->name;
+      EXPECT_EQ(p->name, search_order[p->attr]);
     }
-    LOSE_DIR(root);
+    lose_dir(root);
   }
 }
 
 TEST(SortDir, ByteOrderOfNames) {
   // "." (46) < "\" (92): a file X.TXT before a directory X; a shorter prefix first;
   // no case folding ("a" after "Z"); codes above 127 after everything else.
-  DIR_RECORD_PTR root = make_list({"X\\", "a", "\xE9", "X.TXT", "Z", "XY", "X"});
-  SORT_DIR(root, K_ASCENDING);
+  SearchNodePtr root = make_list({"X\\", "a", "\xE9", "X.TXT", "Z", "XY", "X"});
+  sort_dir(root, kAscending);
   EXPECT_EQ(names_of(root), (Names{"X", "X.TXT", "XY", "X\\", "Z", "a", "\xE9"}));
-  SORT_DIR(root, K_DECENDING);
+  sort_dir(root, kDescending);
   EXPECT_EQ(names_of(root), (Names{"\xE9", "a", "Z", "X\\", "XY", "X.TXT", "X"}));
-  LOSE_DIR(root);
+  lose_dir(root);
 }
 
 TEST(SortDir, EqualNamesKeepTheirOrderAndShortListsStay) {
-  DIR_RECORD_PTR root = make_list({"B", "A", "B", "A"});
-  SORT_DIR(root, K_ASCENDING);
+  SearchNodePtr root = make_list({"B", "A", "B", "A"});
+  sort_dir(root, kAscending);
   std::vector<uint16_t> tags;
-  for (DIR_RECORD_PTR p : nodes_of(root)) tags.push_back(p->ATTR);
+  for (SearchNodePtr p : nodes_of(root)) tags.push_back(p->attr);
   EXPECT_EQ(tags, (std::vector<uint16_t>{1, 3, 0, 2}));
-  LOSE_DIR(root);
+  lose_dir(root);
 
   for (uint8_t order : {0, 1, 2, 5, 6}) {
-    DIR_RECORD_PTR one = make_list({"ONLY"});
-    DIR_RECORD_PTR node = one;
-    SORT_DIR(one, order);
+    SearchNodePtr one = make_list({"ONLY"});
+    SearchNodePtr node = one;
+    sort_dir(one, order);
     EXPECT_EQ(one, node);
-    EXPECT_EQ(one->NEXT, nullptr);
-    LOSE_DIR(one);
-    DIR_RECORD_PTR none = nullptr;
-    SORT_DIR(none, order);
+    EXPECT_EQ(one->next, nullptr);
+    lose_dir(one);
+    SearchNodePtr none = nullptr;
+    sort_dir(none, order);
     EXPECT_EQ(none, nullptr);
   }
 }
 
 TEST(SwapIt, ExchangesANodeWithItsSuccessor) {
-  DIR_RECORD_PTR root = make_list({"A", "B", "C"});
-  std::vector<DIR_RECORD_PTR> n = nodes_of(root);
+  SearchNodePtr root = make_list({"A", "B", "C"});
+  std::vector<SearchNodePtr> n = nodes_of(root);
   // At the head: the caller's link moves to the new first node.
-  DIR_RECORD_PTR temp = n[0], next_temp = n[1];
-  SWAP_IT(root, nullptr, temp, next_temp);
+  SearchNodePtr temp = n[0], next_temp = n[1];
+  swap_it(root, nullptr, temp, next_temp);
   EXPECT_EQ(root, n[1]);
   EXPECT_EQ(temp, n[1]);
   EXPECT_EQ(next_temp, n[1]);
@@ -106,12 +106,12 @@ TEST(SwapIt, ExchangesANodeWithItsSuccessor) {
   // In the middle: the predecessor's link changes.
   temp = n[0];
   next_temp = n[2];
-  SWAP_IT(root, n[1], temp, next_temp);
+  swap_it(root, n[1], temp, next_temp);
   EXPECT_EQ(root, n[1]);
   EXPECT_EQ(temp, n[2]);
   EXPECT_EQ(names_of(root), (Names{"B", "C", "A"}));
-  EXPECT_EQ(n[0]->NEXT, nullptr);
-  LOSE_DIR(root);
+  EXPECT_EQ(n[0]->next, nullptr);
+  lose_dir(root);
   EXPECT_EQ(root, nullptr);
 }
 
@@ -131,12 +131,12 @@ class GetDir : public ::testing::Test {
   }
   Names get(const std::string& mask, uint16_t attr, uint8_t order, std::vector<uint16_t>* attrs = nullptr) {
     ScopedHost scope(&fh);
-    DIR_RECORD_PTR root = GET_DIR(mask, attr, order);
+    SearchNodePtr root = get_dir(mask, attr, order);
     Names out = names_of(root);
     if (attrs != nullptr) {
-      for (DIR_RECORD_PTR p = root; p != nullptr; p = p->NEXT) attrs->push_back(p->ATTR);
+      for (SearchNodePtr p = root; p != nullptr; p = p->next) attrs->push_back(p->attr);
     }
-    LOSE_DIR(root);
+    lose_dir(root);
     EXPECT_EQ(root, nullptr);
     return out;
   }
@@ -146,7 +146,7 @@ class GetDir : public ::testing::Test {
 
 TEST_F(GetDir, AttributeZeroListsEveryPlainFile) {
   std::vector<uint16_t> attrs;
-  EXPECT_EQ(get("C:\\*.*", 0, K_UNSORTED, &attrs),
+  EXPECT_EQ(get("C:\\*.*", 0, kUnsorted, &attrs),
             (Names{"A.TXT", "B.TXT", "C.TXT", "FILE_LONGNAME.DEF"}));
   EXPECT_EQ(attrs, (std::vector<uint16_t>{33, 32, 32, 32}));
 }
@@ -154,22 +154,22 @@ TEST_F(GetDir, AttributeZeroListsEveryPlainFile) {
 TEST_F(GetDir, DirectoryAttributeKeepsOnlyDirectories) {
   std::vector<uint16_t> attrs;
   // A full 8.3 directory name takes 13 characters with its "\".
-  EXPECT_EQ(get("C:\\*.*", 16, K_UNSORTED, &attrs), (Names{".\\", "..\\", "DIRECTRY.EXT\\", "SUB\\"}));
+  EXPECT_EQ(get("C:\\*.*", 16, kUnsorted, &attrs), (Names{".\\", "..\\", "DIRECTRY.EXT\\", "SUB\\"}));
   EXPECT_EQ(attrs, (std::vector<uint16_t>{16, 16, 16, 16}));
   // Sorting sees the stored names: "..\" comes before ".\" since "." < "\".
-  EXPECT_EQ(get("C:\\*.*", 16, K_ASCENDING), (Names{"..\\", ".\\", "DIRECTRY.EXT\\", "SUB\\"}));
-  EXPECT_EQ(get("C:\\*.*", 16, K_DECENDING), (Names{"SUB\\", "DIRECTRY.EXT\\", ".\\", "..\\"}));
+  EXPECT_EQ(get("C:\\*.*", 16, kAscending), (Names{"..\\", ".\\", "DIRECTRY.EXT\\", "SUB\\"}));
+  EXPECT_EQ(get("C:\\*.*", 16, kDescending), (Names{"SUB\\", "DIRECTRY.EXT\\", ".\\", "..\\"}));
 }
 
 TEST_F(GetDir, EveryAttributeBitMustBeCarried) {
-  EXPECT_EQ(get("C:\\*.*", 32, K_UNSORTED), (Names{"A.TXT", "B.TXT", "C.TXT", "FILE_LONGNAME.DEF"}));
-  EXPECT_EQ(get("C:\\*.*", 1, K_UNSORTED), (Names{"A.TXT"}));
-  EXPECT_EQ(get("C:\\*.*", 2, K_UNSORTED), (Names{".HIDDEN"}));
-  EXPECT_EQ(get("C:\\*.*", 48, K_UNSORTED), Names{});
+  EXPECT_EQ(get("C:\\*.*", 32, kUnsorted), (Names{"A.TXT", "B.TXT", "C.TXT", "FILE_LONGNAME.DEF"}));
+  EXPECT_EQ(get("C:\\*.*", 1, kUnsorted), (Names{"A.TXT"}));
+  EXPECT_EQ(get("C:\\*.*", 2, kUnsorted), (Names{".HIDDEN"}));
+  EXPECT_EQ(get("C:\\*.*", 48, kUnsorted), Names{});
 }
 
 TEST_F(GetDir, LongNamesAreWhole) {
-  EXPECT_EQ(get("c:file*.def", 0, K_ASCENDING), (Names{"FILE_LONGNAME.DEF"}));
+  EXPECT_EQ(get("c:file*.def", 0, kAscending), (Names{"FILE_LONGNAME.DEF"}));
 }
 
 TEST_F(GetDir, NoMatchIsTheNullListForEverySortOrder) {
@@ -178,8 +178,8 @@ TEST_F(GetDir, NoMatchIsTheNullListForEverySortOrder) {
     EXPECT_EQ(get("C:\\NOSUCH\\*.*", 16, order), Names{});
     EXPECT_EQ(get("D:\\*.*", 16, order), Names{});
   }
-  DIR_RECORD_PTR none = nullptr;
-  LOSE_DIR(none);
+  SearchNodePtr none = nullptr;
+  lose_dir(none);
   EXPECT_EQ(none, nullptr);
 }
 
