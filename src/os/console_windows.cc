@@ -18,7 +18,7 @@ namespace {
   ::ExitProcess(code);
 }
 
-bool_field WINAPI on_console_event(DWORD event) {
+BOOL WINAPI on_console_event(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
@@ -56,7 +56,7 @@ void open_missing_standard_streams() {
                   (w == STD_INPUT_HANDLE || ::WriteFile(h, "", 0, &none, nullptr) ||
                    ::GetLastError() != ERROR_INVALID_HANDLE);
     if (usable) continue;
-    HANDLE null = ::CreateFileW(l"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE null = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
     if (null != INVALID_HANDLE_VALUE) ::SetStdHandle(w, null);
   }

@@ -30,7 +30,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 std::wstring wide(const std::string& s) {
   if (s.empty()) return std::wstring();
   int n = ::MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n > 0 ? n : 0), l'\0');
+  std::wstring w(static_cast<size_t>(n > 0 ? n : 0), L'\0');
   if (n > 0) ::MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
   return w;
 }
@@ -50,22 +50,22 @@ std::string narrow(const std::wstring& w) { return narrow(w.data(), w.size()); }
 // the path on untouched, it is made whole (and "\\" only) first.
 std::wstring host_name(const std::string& path) {
   std::wstring w = wide(path);
-  if (w.size() < MAX_PATH - 12 || w.compare(0, 4, l"\\\\?\\") == 0) return w;
+  if (w.size() < MAX_PATH - 12 || w.compare(0, 4, L"\\\\?\\") == 0) return w;
   DWORD n = ::GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
   if (n == 0) return w;
-  std::wstring full(n, l'\0');
+  std::wstring full(n, L'\0');
   n = ::GetFullPathNameW(w.c_str(), n, full.data(), nullptr);
   if (n == 0 || n >= full.size()) return w;
   full.resize(n);
-  if (full.compare(0, 4, l"\\\\?\\") == 0 || full.compare(0, 4, l"\\\\.\\") == 0) return full;
-  if (full.compare(0, 2, l"\\\\") == 0) return l"\\\\?\\UNC\\" + full.substr(2);
-  return l"\\\\?\\" + full;
+  if (full.compare(0, 4, L"\\\\?\\") == 0 || full.compare(0, 4, L"\\\\.\\") == 0) return full;
+  if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
 }
 
 // A NUL byte would cut the name short, so such a name names nothing.
 bool holds_nul(const std::string& path) { return path.find('\0') != std::string::npos; }
 
-bool is_sep(wchar_t c) { return c == l'\\' || c == l'/'; }
+bool is_sep(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // The folder part of a wide path ("" when it has none, or is a root).
 std::wstring parent_of(const std::wstring& p) {
@@ -74,7 +74,7 @@ std::wstring parent_of(const std::wstring& p) {
   while (end > 0 && !is_sep(p[end - 1])) --end;
   size_t cut = end;
   while (cut > 0 && is_sep(p[cut - 1])) --cut;
-  if (cut == 0 || (cut == 2 && p[1] == l':')) return end == 0 ? std::wstring() : p.substr(0, end);
+  if (cut == 0 || (cut == 2 && p[1] == L':')) return end == 0 ? std::wstring() : p.substr(0, end);
   return p.substr(0, cut);
 }
 
@@ -82,7 +82,7 @@ std::wstring parent_of(const std::wstring& p) {
 // its own name, as the resolver's lookup of it would (NTFS would take the
 // new name's case otherwise).
 void keep_entry_case(std::wstring* to) {
-  if (to->find_first_of(l"*?") != std::wstring::npos) return;
+  if (to->find_first_of(L"*?") != std::wstring::npos) return;
   WIN32_FIND_DATAW fd;
   HANDLE h = ::FindFirstFileExW(to->c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0);
   if (h == INVALID_HANDLE_VALUE) return;
@@ -103,7 +103,7 @@ void keep_entry_case(std::wstring* to) {
 bool posix_rename(const std::wstring& from, const std::wstring& to) {
   DWORD n = ::GetFullPathNameW(to.c_str(), 0, nullptr, nullptr);
   if (n == 0) return false;
-  std::wstring full(n, l'\0');
+  std::wstring full(n, L'\0');
   n = ::GetFullPathNameW(to.c_str(), n, full.data(), nullptr);
   if (n == 0 || n >= full.size()) return false;
   full.resize(n);
@@ -367,10 +367,10 @@ class WindowsHost final : public Host {
     HANDLE h = ::CreateFileW(w.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return path_failure(w, ::GetLastError());
-    std::wstring buf(MAX_PATH, l'\0');
+    std::wstring buf(MAX_PATH, L'\0');
     DWORD n = ::GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
     if (n >= buf.size()) {
-      buf.assign(n + 1, l'\0');
+      buf.assign(n + 1, L'\0');
       n = ::GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
     }
     int e = n == 0 ? last_failure() : 0;
@@ -378,8 +378,8 @@ class WindowsHost final : public Host {
     if (e != 0) return e;
     buf.resize(n);
     // "\\?\C:\x" is "C:\x"; "\\?\UNC\server\share" is "\\server\share".
-    if (buf.compare(0, 8, l"\\\\?\\UNC\\") == 0) buf = l"\\\\" + buf.substr(8);
-    else if (buf.compare(0, 4, l"\\\\?\\") == 0) buf = buf.substr(4);
+    if (buf.compare(0, 8, L"\\\\?\\UNC\\") == 0) buf = L"\\\\" + buf.substr(8);
+    else if (buf.compare(0, 4, L"\\\\?\\") == 0) buf = buf.substr(4);
     *resolved = narrow(buf);
     return 0;
   }
@@ -404,10 +404,10 @@ class WindowsHost final : public Host {
   int list_dir(const std::string& path, std::vector<std::string>* names) override {
     names->clear();
     if (holds_nul(path)) return bare(ENOENT);
-    std::wstring dir = path.empty() ? std::wstring(l".") : host_name(path);
+    std::wstring dir = path.empty() ? std::wstring(L".") : host_name(path);
     std::wstring pattern = dir;
-    if (!is_sep(pattern.back())) pattern += l'\\';  // "C:" too: its root, as host_join has it
-    pattern += l'*';
+    if (!is_sep(pattern.back())) pattern += L'\\';  // "C:" too: its root, as host_join has it
+    pattern += L'*';
     WIN32_FIND_DATAW fd;
     HANDLE h = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
                                   FIND_FIRST_EX_LARGE_FETCH);
@@ -420,13 +420,13 @@ class WindowsHost final : public Host {
         g_code_of[ENOTDIR] = code;
         return ENOTDIR;
       }
-      if (a == INVALID_FILE_ATTRIBUTES) return path_failure(dir + l"\\*", ::GetLastError() == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : code);
+      if (a == INVALID_FILE_ATTRIBUTES) return path_failure(dir + L"\\*", ::GetLastError() == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : code);
       return failure(code);
     }
     int e = 0;
     do {
       const wchar_t* n = fd.cFileName;
-      if (std::wcscmp(n, l".") == 0 || std::wcscmp(n, l"..") == 0) continue;
+      if (std::wcscmp(n, L".") == 0 || std::wcscmp(n, L"..") == 0) continue;
       names->push_back(narrow(n, std::wcslen(n)));
     } while (::FindNextFileW(h, &fd));
     DWORD code = ::GetLastError();
@@ -490,14 +490,14 @@ class WindowsHost final : public Host {
       g_code_of[ENOENT] = kNoDefaultPrinter;  // Windows' words would be "file not found"
       return ENOENT;
     }
-    name.assign(len, l'\0');
+    name.assign(len, L'\0');
     if (!::GetDefaultPrinterW(name.data(), &len)) return last_failure();
     name.resize(std::wcslen(name.c_str()));
     HANDLE printer = nullptr;
     if (!::OpenPrinterW(name.data(), &printer, nullptr)) return last_failure();
     DOC_INFO_1W doc{};
-    wchar_t title[] = l"zorvane";
-    wchar_t raw[] = l"RAW";
+    wchar_t title[] = L"zorvane";
+    wchar_t raw[] = L"RAW";
     doc.pDocName = title;
     doc.pDatatype = raw;
     if (::StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)) == 0) {
@@ -641,7 +641,7 @@ class WindowsHost final : public Host {
   std::string current_dir() override {
     DWORD n = ::GetCurrentDirectoryW(0, nullptr);
     if (n == 0) return std::string();
-    std::wstring buf(n, l'\0');
+    std::wstring buf(n, L'\0');
     DWORD got = ::GetCurrentDirectoryW(n, buf.data());
     if (got == 0 || got >= n) return std::string();
     buf.resize(got);
@@ -656,7 +656,7 @@ class WindowsHost final : public Host {
       value->clear();  // set, and empty
       return true;
     }
-    std::wstring buf(n, l'\0');
+    std::wstring buf(n, L'\0');
     DWORD got = ::GetEnvironmentVariableW(w.c_str(), buf.data(), n);
     if (got >= n) return false;
     buf.resize(got);
