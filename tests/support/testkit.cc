@@ -46,7 +46,7 @@ namespace {
 // current. Under Wine a path from "/" is a Unix path instead, so there the
 // temporary folders are made in the Unix /tmp, named as on Linux.
 bool under_wine() {
-  HMODULE ntdll = ::GetModuleHandleW(l"ntdll.dll");
+  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
   return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
