@@ -28,10 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::FakeBoard board;
   board.fake.put_file(std::string(fuzz::kBoard) + "/CONFIG.BBS", fuzz::bytes(data, size));
-  int code = fuzz::contained([] { read_config(); });
+  ConfigRecord read;
+  int code = fuzz::contained([&] {
+    BoardFiles board_files;
+    read = read_config("", "zorvane", board_files);
+  });
   fuzz::check(code == 0, "any CONFIG.BBS that opens is read");
-  check_config(g_run.config);
-  fuzz::check(g_run.config.version == direct.version && g_run.config.mailpath == direct.mailpath,
+  check_config(read);
+  fuzz::check(read.version == direct.version && read.mailpath == direct.mailpath,
               "the reader and the decoder agree");
   fuzz::check(board.fake.open_count() == 0, "no descriptor left open");
   return 0;

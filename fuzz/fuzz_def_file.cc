@@ -36,8 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One real area for lines that name it.
   static const std::string dir = testkit::dir_bytes({{.name = "F.ZIP", .desc = "d", .times = 4}});
   board.fake.put_file(std::string(fuzz::kBoard) + "/A/A.DIR", dir);
-  g_run.global_only = false;
-  int code = fuzz::contained([] { do_def(g_run, "C:\\SYS\\FILE1.DEF"); });
+  ScanSettings settings;
+  settings.area_tables = true;
+  fuzz::ScanRun run(settings);
+  int code = fuzz::contained([&] {
+    read_definition_file("C:\\SYS\\FILE1.DEF", run.board_files, [&](const AreaDef& a) { run.area(a); });
+  });
   fuzz::check(code == 0, "any definition file that opens is read to its end");
   fuzz::check(board.fake.open_count() == 0, "no descriptor left open");
   return 0;

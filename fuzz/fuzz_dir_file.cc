@@ -59,9 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string dls = std::string(fuzz::kBoard) + "/A/A.DLS";
   const std::string old_history("\x04" "FILE" "\0\0\0\0\0\0\0\0" "\x05\x00\x00", 16);
   board.fake.put_file(dls, old_history);
-  g_run.all_time = false;
-  g_run.global_only = false;
-  int code = fuzz::contained([] { do_dir(g_run, "C:\\A", "A", "Area A"); });
+  ScanSettings settings;
+  settings.all_time = false;
+  settings.area_tables = true;
+  int code = fuzz::contained([&] {
+    fuzz::ScanRun run(settings);
+    run.area(AreaDef{"C:\\A", "A", "Area A"});
+  });
   std::string after;
   bool have = board.fake.get_file(dls, &after);
   fuzz::check(have, "the history file is never lost");

@@ -71,10 +71,16 @@ void scan_against_literal(const uint8_t* data, size_t size, uint64_t indexed_alw
   const std::string dls = std::string(fuzz::kBoard) + "/A/A.DLS";
   const std::string old = fuzz::bytes(data, size);
   board.fake.put_file(dls, old);
-  g_run.all_time = false;
-  g_run.global_only = false;
-  g_run.history_indexed_always = indexed_always;
-  int code = fuzz::contained([] { do_dir(g_run, "C:\\A\\", "A", "Area A"); });
+  ScanSettings settings;
+  settings.all_time = false;
+  settings.area_tables = true;
+  settings.history_indexed_always = indexed_always;
+  RankingTable global;
+  int code = fuzz::contained([&] {
+    fuzz::ScanRun run(settings);
+    run.area(AreaDef{"C:\\A\\", "A", "Area A"});
+    global = run.scan.global_result().table;
+  });
   const Literal want = literal(data, size);
   std::string after;
   fuzz::check(board.fake.get_file(dls, &after), "the history file is never lost");
@@ -82,8 +88,8 @@ void scan_against_literal(const uint8_t* data, size_t size, uint64_t indexed_alw
     fuzz::check(!want.fails, "a lookup that reads the incomplete record ends with 100");
     fuzz::check(after.size() == 5 * kSaveRecordSize, "the new history holds every active entry");
     std::vector<std::pair<std::string, int32_t>> got;
-    for (int i = 0; i < g_run.global_report.num; ++i) {
-      got.emplace_back(g_run.global_report.names[i].name.str(), int3_value(g_run.global_report.names[i].dls));
+    for (int i = 0; i < global.num; ++i) {
+      got.emplace_back(global.names[i].name.str(), int3_value(global.names[i].dls));
     }
     fuzz::check(got == want.ranked, "every count is the one the literal lookup gives");
   } else {

@@ -9,11 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 #include <new>
 #include <string>
 
 #include "base/run_end.h"
-#include "driver/run_state.h"
+#include "base/area_result.h"
+#include "base/board_files.h"
+#include "dos/path_resolver.h"
+#include "dos/publisher.h"
+#include "report/text_report.h"
+#include "stats/area_scan.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/fault_host.h"
 
@@ -47,9 +53,31 @@ struct FakeBoard {
     fake.env["ZORVANE_PRINTER"] = "/dev/printer";
     fake.put_file("/dev/printer", "");
     fake.max_bytes = 8u << 20;  // an input cannot make the board grow without bound
-    reset_run_state();
   }
-  ~FakeBoard() { reset_run_state(); }
+};
+
+// Areas scanned and, with area tables on, reported on the screen, as a run
+// does it.
+struct ScanRun {
+  explicit ScanRun(ScanSettings s) : scan(with_name(std::move(s)), board_files, listings) {}
+  static ScanSettings with_name(ScanSettings s) {
+    s.prog_name = "zorvane";
+    return s;
+  }
+  static TextReportOptions text_options() {
+    TextReportOptions t;
+    t.prog_name = "zorvane";
+    return t;
+  }
+  void area(const AreaDef& a) {
+    if (scan.scan(a, &result) && scan.settings().area_tables) report.area(result);
+  }
+  BoardFiles board_files;
+  DirListings listings;
+  Publisher publisher;
+  BoardScan scan;
+  TextReport report{text_options(), board_files, listings, publisher};
+  AreaResult result;
 };
 
 // Runs a piece of the program as run_main would: its ends (fatal line, early
@@ -61,8 +89,6 @@ inline int contained(const std::function<void()>& body) {
     if (end.kind == RunEnd::Kind::kFatal) check(end.exit_code == end.error.number, "fatal exit code");
     check(end.exit_code > 0 && end.exit_code < 256, "exit code range");
     return end.exit_code;
-  } catch (const std::bad_alloc&) {
-    return 203;
   }
   return 0;
 }

@@ -21,6 +21,7 @@ struct RunEnd {
   DosError error;           // kFatal only
   Site site = Site::kNone;  // kFatal only
   std::string detail;       // kFatal only: the file (DOS name, host path) and the reason, in words
+  std::string area;         // the area being scanned or reported when it ended ("" for none)
 };
 
 // Ends the run with the fatal error line for DOS error `error` at `site`;

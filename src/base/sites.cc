@@ -37,7 +37,6 @@ const SiteInfo kSiteTable[] = {
     {Site::kDefOpen, "opening a FILE*.DEF definition file"},
     {Site::kDefRead, "reading a FILE*.DEF definition file"},
     {Site::kDefClose, "closing a FILE*.DEF definition file"},
-    {Site::kListingAlloc, "memory for a directory listing"},
 };
 const int kSiteCount = static_cast<int>(sizeof kSiteTable / sizeof kSiteTable[0]);
 

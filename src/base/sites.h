@@ -61,7 +61,6 @@ enum class Site : uint32_t {
   kDefRead = 0x0401'0002,
   kDefClose = 0x0401'0003,
   // Directory listing
-  kListingAlloc = 0x0402'0001,
 };
 
 struct SiteInfo {

@@ -5,6 +5,7 @@ list(APPEND ZORVANE_SOURCES
   src/dos/host_error.cc
   src/dos/path_resolver.cc
   src/dos/printer.cc
+  src/dos/publisher.cc
   src/dos/text_file.cc
 )
 list(APPEND ZORVANE_TEST_SOURCES

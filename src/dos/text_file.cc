@@ -1,5 +1,6 @@
 #include "dos/text_file.h"
 
+#include "base/run_end.h"
 #include "base/text_helpers.h"
 
 namespace zorvane {
@@ -32,6 +33,17 @@ DosError text_read_line(DosFile& f, std::string* line) {
       return kDosOk;
     }
     if (line->size() < kTextLimit) line->push_back(static_cast<char>(b));
+  }
+}
+
+void for_each_line(DosFile& f, Site site, const std::function<void(const std::string&)>& line) {
+  for (;;) {
+    bool at_end = false;
+    if (DosError e = text_eof(f, &at_end)) fatal(e, site, f.failure());
+    if (at_end) return;
+    std::string text;
+    if (DosError e = text_read_line(f, &text)) fatal(e, site, f.failure());
+    line(text);
   }
 }
 

@@ -5,9 +5,11 @@
 #ifndef ZORVANE_DOS_TEXT_FILE_H_
 #define ZORVANE_DOS_TEXT_FILE_H_
 
+#include <functional>
 #include <string>
 
 #include "base/dos_error.h"
+#include "base/sites.h"
 #include "dos/dos_file.h"
 
 namespace zorvane {
@@ -16,6 +18,9 @@ namespace zorvane {
 DosError text_eof(DosFile& f, bool* eof);
 // Reads one line (without its end). At the end of the file, gives "".
 DosError text_read_line(DosFile& f, std::string* line);
+// Hands each line of the file to `line`, to its end; a failure reading it
+// is fatal at `site`.
+void for_each_line(DosFile& f, Site site, const std::function<void(const std::string&)>& line);
 
 }  // namespace zorvane
 

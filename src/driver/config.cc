@@ -6,30 +6,29 @@
 
 #include "base/config_record.h"
 #include "base/run_end.h"
-#include "driver/run_state.h"
 #include "dos/console.h"
 #include "dos/dos_file.h"
 #include "report/output.h"
 
 namespace zorvane {
 
-void read_config() {
-  std::string name = g_run.config_path + kConfigName;
+ConfigRecord read_config(const std::string& config_path, const std::string& prog_name, BoardFiles& board_files) {
+  std::string name = config_path + kConfigName;
   DosFile f;
   if (f.open_read(name)) {
     write_screen_line("Error - Can't find config file  --> " + name, false);
-    write_diagnostic(g_run.prog_name, Severity::kError,
+    write_diagnostic(prog_name, Severity::kError,
                      "cannot open the configuration file " + f.failure() + "; -i= names its directory");
     early_end();
   }
-  g_run.board_files.insert(f.identity());
+  board_files.add(f.identity());
   uint64_t size = 0;
   if (DosError e = f.size(&size)) fatal(e, Site::kConfigSize, f.failure());
   size_t want = size < kConfigRecordSize ? static_cast<size_t>(size) : kConfigRecordSize;
   std::array<uint8_t, kConfigRecordSize> buf{};
   if (DosError e = f.read(buf.data(), want)) fatal(e, Site::kConfigRead, f.failure());
   if (DosError e = f.close()) fatal(e, Site::kConfigClose, f.failure());
-  g_run.config = decode_config(buf.data(), want);
+  return decode_config(buf.data(), want);
 }
 
 }  // namespace zorvane

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/run_end.h"
-#include "driver/run_state.h"
 #include "tests/support/board.h"
 #include "tests/support/fault_host.h"
 #include "tests/support/host_wrapper.h"
@@ -154,12 +153,13 @@ std::string used_fields(const ConfigRecord& c) {
 
 class ReadConfigTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    reset_run_state();
-    g_run.config_path = dir.path() + "/";
+  void SetUp() override { config_path = dir.path() + "/"; }
+  ConfigRecord read() {
+    BoardFiles board_files;
+    return read_config(config_path, "zorvane", board_files);
   }
-  void TearDown() override { reset_run_state(); }
   testkit::TempDir dir;
+  std::string config_path;
 };
 
 TEST_F(ReadConfigTest, FileSizes) {
@@ -190,9 +190,7 @@ TEST_F(ReadConfigTest, FileSizes) {
     std::string bytes = testkit::config_bytes(cfg);
     if (c.size > kConfigRecordSize) bytes.append(c.size - kConfigRecordSize, '\xFF');
     testkit::write_file(dir.at(kConfigName), bytes);
-    g_run.config.sysname.assign("left over");
-    read_config();
-    EXPECT_EQ(used_fields(g_run.config), c.want) << c.size;
+    EXPECT_EQ(used_fields(read()), c.want) << c.size;
   }
 }
 
@@ -205,7 +203,7 @@ TEST_F(ReadConfigTest, FailuresAreFatal) {
   {
     FaultHost probe(real_host());
     ScopedHost scope(&probe);
-    read_config();
+    read();
     ops = probe.log();
   }
   struct Case {
@@ -226,7 +224,7 @@ TEST_F(ReadConfigTest, FailuresAreFatal) {
     ScopedHost scope(&fh);
     fh.fail_at(c.op, c.err);
     try {
-      read_config();
+      read();
       ADD_FAILURE() << c.what << ": no failure";
     } catch (const RunEnd& e) {
       EXPECT_EQ(e.kind, RunEnd::Kind::kFatal) << c.what;
@@ -251,7 +249,7 @@ TEST_F(ReadConfigTest, FailuresAreFatal) {
   ShrunkHost shrunk(real_host());
   ScopedHost scope(&shrunk);
   try {
-    read_config();
+    read();
     ADD_FAILURE() << "short file: no failure";
   } catch (const RunEnd& e) {
     EXPECT_EQ(e.kind, RunEnd::Kind::kFatal);

@@ -2,38 +2,40 @@
 
 #include <cstdint>
 
-#include "base/report_table.h"
+#include "base/ranking_table.h"
 #include "base/run_end.h"
 #include "base/text_helpers.h"
-#include "driver/run_state.h"
 #include "dos/console.h"
 #include "dos/dos_file.h"
 #include "dos/text_file.h"
 #include "report/output.h"
 #include "report/report_layout.h"
+#include "stats/scan_settings.h"
 
 namespace zorvane {
 namespace {
 
-// Which of -e and -f has been given: the two together are refused, naming
-// the one that comes second.
-struct Seen {
-  bool ind = false;
-  bool out_file = false;
+// The parse of one command line: the options so far, and which of -e and
+// -f has been given (the two together are refused, naming the one that
+// comes second).
+struct Parse {
+  Options& o;
+  const std::string& prog;
+  bool seen_ind = false;
+  bool seen_out_file = false;
+  void warn(const std::string& text) const { write_diagnostic(prog, Severity::kWarning, text); }
 };
-
-void warn(const std::string& text) { write_diagnostic(g_run.prog_name, Severity::kWarning, text); }
 
 // The heading and the parameter as typed, then the usage text, then on
 // standard error why the parameter was refused; no return.
-[[noreturn]] void invalid_parameter(const std::string& as_typed, const std::string& why) {
+[[noreturn]] void invalid_parameter(const Parse& p, const std::string& as_typed, const std::string& why) {
   write_screen_line("", false);
-  write_screen_line(strip_color(banner_line(g_run.prog_name)), false);
+  write_screen_line(strip_color(banner_line(p.prog)), false);
   write_screen_line("", false);
   write_screen_line(cut_to_255("Invalid Parameter - " + as_typed), false);
   write_screen_line("", false);
-  write_usage();
-  write_diagnostic(g_run.prog_name, Severity::kError, "invalid parameter " + as_typed + ": " + why);
+  write_usage(p.prog);
+  write_diagnostic(p.prog, Severity::kError, "invalid parameter " + as_typed + ": " + why);
   early_end();
 }
 
@@ -50,39 +52,52 @@ bool read_count(const std::string& digits, uint8_t* count) {
   return true;
 }
 
+// Adds one -l= name: its last path component up to any ".", upper-cased
+// and cut to 8 characters, once, while there is room.
+void add_name(Parse& p, std::string name) {
+  const std::string given = name;
+  for (size_t at = name.find('\\'); at != std::string::npos; at = name.find('\\')) name.erase(0, at + 1);
+  if (size_t at = name.find(':'); at != std::string::npos) name.erase(0, at + 1);
+  if (size_t at = name.find('.'); at != std::string::npos) name.erase(at);
+  if (name.empty()) return;
+  name = left(to_upper(name), 8);
+  std::vector<std::string>& names = p.o.names;
+  for (const std::string& n : names) {
+    if (n == name) return;
+  }
+  if (names.size() >= kNameMax) {
+    p.warn("area name " + given + " ignored: at most " + std::to_string(kNameMax) + " names are kept");
+    return;
+  }
+  names.push_back(name);
+}
+
 // Reads the name list file file_name; false, with the reason in *WHY, when
 // it cannot be opened.
-bool read_name_list(std::string file_name, std::string* why) {
+bool read_name_list(Parse& p, std::string file_name, std::string* why) {
   if (extension(file_name).empty()) file_name = cut_to_255(file_name + ".LST");
   DosFile f;
   if (f.open_read(file_name)) {
     *why = "cannot open the name list file " + f.failure();
     return false;
   }
-  for (;;) {
-    bool at_end = false;
-    if (DosError e = text_eof(f, &at_end)) fatal(e, Site::kNameListRead, f.failure());
-    if (at_end) break;
-    std::string line;
-    if (DosError e = text_read_line(f, &line)) fatal(e, Site::kNameListRead, f.failure());
-    add_name(line);
-  }
+  for_each_line(f, Site::kNameListRead, [&](const std::string& line) { add_name(p, line); });
   if (DosError e = f.close()) fatal(e, Site::kNameListClose, f.failure());
   return true;
 }
 
 // A flag option takes no value: characters after it are ignored, and said so.
-bool flag(const std::string& as_typed, const std::string& value) {
+void warn_flag_value(const Parse& p, const std::string& as_typed, const std::string& value) {
   if (!value.empty()) {
-    warn(as_typed + " read as " + as_typed.substr(0, 2) + ": the rest (\"" + as_typed.substr(2) +
+    p.warn(as_typed + " read as " + as_typed.substr(0, 2) + ": the rest (\"" + as_typed.substr(2) +
          "\") is ignored; give each option on its own");
   }
-  return true;
 }
 
 // Applies one parameter (upper-cased; as_typed as given); false, with the
 // reason in *WHY, when it is invalid.
-bool apply(const std::string& param, const std::string& as_typed, Seen& seen, std::string* why) {
+bool apply(Parse& p, const std::string& param, const std::string& as_typed, std::string* why) {
+  Options& o = p.o;
   std::string command = left(param, 2);
   std::string value = param.size() > 2 ? param.substr(2) : std::string();
   *why = "no such option";
@@ -90,64 +105,68 @@ bool apply(const std::string& param, const std::string& as_typed, Seen& seen, st
   char opt = command[1];
   if (opt >= '0' && opt <= '9') {
     *why = "the number of entries must be 1 to " + std::to_string(kEntryMax);
-    return read_count(opt + value, &g_run.count);
+    return read_count(opt + value, &o.count);
   }
   switch (opt) {
     case 'B':
-      g_run.bottom = true;
-      return flag(as_typed, value);
+      o.bottom = true;
+      warn_flag_value(p, as_typed, value);
+      return true;
     case 'C':
       if (value == "S") {
-        g_run.color_screen = true;
+        o.color_screen = true;
       } else if (value == "F") {
-        g_run.color_file = true;
+        o.color_file = true;
       } else {
         *why = "-c is -cs (screen) or -cf (files)";
         return false;
       }
       return true;
     case 'D':
-      g_run.global_only = false;
-      return flag(as_typed, value);
+      o.area_reports = true;
+      warn_flag_value(p, as_typed, value);
+      return true;
     case 'E':
-      *why = seen.out_file ? "-e= and -f= cannot be used together" : "-e= needs an extension, as in -e=BBS";
-      if (value.empty() || value[0] != '=' || seen.out_file) return false;
-      seen.ind = true;
-      g_run.ind_ext = value.substr(1);
-      g_run.ind_flag = true;
-      g_run.global_only = false;
+      *why = p.seen_out_file ? "-e= and -f= cannot be used together" : "-e= needs an extension, as in -e=BBS";
+      if (value.empty() || value[0] != '=' || p.seen_out_file) return false;
+      p.seen_ind = true;
+      o.ext = value.substr(1);
+      o.per_report_files = true;
+      o.area_reports = true;
       return true;
     case 'F':
-      *why = seen.ind ? "-e= and -f= cannot be used together" : "-f= needs a file name, as in -f=REPORT.TXT";
-      if (value.size() < 2 || value[0] != '=' || seen.ind) return false;
-      seen.out_file = true;
-      g_run.outdev |= kFile;
-      g_run.out_file_name = value.substr(1);
+      *why = p.seen_ind ? "-e= and -f= cannot be used together" : "-f= needs a file name, as in -f=REPORT.TXT";
+      if (value.size() < 2 || value[0] != '=' || p.seen_ind) return false;
+      p.seen_out_file = true;
+      o.out_file_name = value.substr(1);
       return true;
     case 'I':
       *why = "-i= needs the directory of CONFIG.BBS, as in -i=C:/SL";
       if (value.empty() || value[0] != '=') return false;
-      g_run.config_path = fix_path(value.substr(1));
+      o.config_path = fix_path(value.substr(1));
       return true;
     case 'L':
       *why = "-l= needs an area name or @ and a list file, as in -l=GAMES or -l=@AREAS";
       if (value.size() < 2 || value[0] != '=') return false;
       if (value[1] == '@') {
-        if (!read_name_list(value.substr(2), why)) return false;
+        if (!read_name_list(p, value.substr(2), why)) return false;
       } else {
-        add_name(value.substr(1));
+        add_name(p, value.substr(1));
       }
-      g_run.global_only = false;
+      o.area_reports = true;
       return true;
     case 'N':
-      g_run.gen_global = false;
-      return flag(as_typed, value);
+      o.global_report = false;
+      warn_flag_value(p, as_typed, value);
+      return true;
     case 'P':
-      g_run.outdev |= kPrinter;
-      return flag(as_typed, value);
+      o.printer = true;
+      warn_flag_value(p, as_typed, value);
+      return true;
     case 'S':
-      g_run.all_time = false;
-      return flag(as_typed, value);
+      o.all_time = false;
+      warn_flag_value(p, as_typed, value);
+      return true;
     default:
       return false;
   }
@@ -162,40 +181,22 @@ std::string usage_row(const std::string& option, const std::string& what) {
 
 }  // namespace
 
-void parse_command_line(const std::vector<std::string>& params) {
-  Seen seen;
+void parse_command_line(const std::vector<std::string>& params, const std::string& prog_name, Options* options) {
+  Parse p{*options, prog_name};
   for (const std::string& typed : params) {
     std::string as_typed = cut_to_255(typed);
     std::string why;
-    if (!apply(to_upper(as_typed), as_typed, seen, &why)) invalid_parameter(as_typed, why);
+    if (!apply(p, to_upper(as_typed), as_typed, &why)) invalid_parameter(p, as_typed, why);
   }
 }
 
-void add_name(std::string name) {
-  const std::string given = name;
-  for (size_t at = name.find('\\'); at != std::string::npos; at = name.find('\\')) name.erase(0, at + 1);
-  if (size_t at = name.find(':'); at != std::string::npos) name.erase(0, at + 1);
-  if (size_t at = name.find('.'); at != std::string::npos) name.erase(at);
-  if (name.empty()) return;
-  name = left(to_upper(name), 8);
-  for (uint8_t i = 1; i <= g_run.name_count; ++i) {
-    if (g_run.name_list[i - 1] == name) return;
-  }
-  if (g_run.name_count >= kNameMax) {
-    warn("area name " + given + " ignored: at most " + std::to_string(kNameMax) + " names are kept");
-    return;
-  }
-  ++g_run.name_count;
-  g_run.name_list[g_run.name_count - 1] = name;
+Options parse_command_line(const std::vector<std::string>& params, const std::string& prog_name) {
+  Options options;
+  parse_command_line(params, prog_name, &options);
+  return options;
 }
 
-void show_help() {
-  write_usage();
-  early_end();
-}
-
-void write_usage() {
-  const std::string& p = g_run.prog_name;
+void write_usage(const std::string& p) {
   const std::string lines[] = {
       cut_to_255("Usage: " + p + " [-nnn] [-b] [-cf] [-cs] [-d] [-e=ccc] [-f=path\\filename.ext]"),
       cut_to_255(std::string(p.size() + 7, ' ') + " [-i=path] [-l=name] [-l=@filename.ext] [-n] [-p] [-s]"),

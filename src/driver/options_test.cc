@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include "base/run_end.h"
-#include "driver/run_state.h"
 #include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
 
@@ -16,17 +15,17 @@ namespace {
 // as defaults; `invalid` names the refused parameter as typed ("" = none).
 struct Want {
   uint8_t count = 10;
-  uint8_t outdev = 0;
-  bool global_only = true;
+  bool printer = false;
+  bool area_reports = false;
   bool all_time = true;
-  bool gen_global = true;
-  bool ind_flag = false;
+  bool global_report = true;
+  bool per_report_files = false;
   bool color_screen = false;
   bool color_file = false;
   bool bottom = false;
   std::string config_path{};
   std::string out_file_name{};
-  std::string ind_ext{};
+  std::string ext{};
   std::vector<std::string> names{};
   std::string invalid{};
   // A fatal end instead: the first host operation of this kind fails with EIO.
@@ -51,11 +50,10 @@ struct Outcome {
   RunEnd end;
   std::string out;
   std::vector<LoggedOp> log;
+  Options options;  // as far as the parse went
 };
 
 Outcome parse(const std::vector<std::string>& params, long fail_at = 0) {
-  reset_run_state();
-  g_run.prog_name = "zorvane";
   FaultHost fh(real_host());
   fh.capture_stdout = true;
   if (fail_at > 0) fh.fail_at(fail_at, EIO);
@@ -63,7 +61,7 @@ Outcome parse(const std::vector<std::string>& params, long fail_at = 0) {
   {
     ScopedHost scope(&fh);
     try {
-      parse_command_line(params);
+      parse_command_line(params, "zorvane", &o.options);
     } catch (const RunEnd& end) {
       o.ended = true;
       o.end = end;
@@ -96,10 +94,10 @@ TEST(Options, ParametersGiveOptionState) {
       // Switches: only the first two characters count.
       {{"-B"}, {.bottom = true}},
       {{"-b", "-bottom", "-b=x"}, {.bottom = true}},
-      {{"-dx"}, {.global_only = false}},
-      {{"-N"}, {.gen_global = false}},
+      {{"-dx"}, {.area_reports = true}},
+      {{"-N"}, {.global_report = false}},
       {{"-sss"}, {.all_time = false}},
-      {{"-p"}, {.outdev = 1}},
+      {{"-p"}, {.printer = true}},
       {{"-cs"}, {.color_screen = true}},
       {{"-CF"}, {.color_file = true}},
       {{"-cf", "-cs"}, {.color_screen = true, .color_file = true}},
@@ -122,12 +120,12 @@ TEST(Options, ParametersGiveOptionState) {
       {{"-4294967297"}, {.invalid = "-4294967297"}},
       {{"-18446744073709551617"}, {.invalid = "-18446744073709551617"}},
       // -e, -f, -i: values are upper-cased; a later one replaces an earlier one.
-      {{"-e="}, {.global_only = false, .ind_flag = true}},
-      {{"-e=rpt", "-E=txt"}, {.global_only = false, .ind_flag = true, .ind_ext = "TXT"}},
+      {{"-e="}, {.area_reports = true, .per_report_files = true}},
+      {{"-e=rpt", "-E=txt"}, {.area_reports = true, .per_report_files = true, .ext = "TXT"}},
       {{"-e"}, {.invalid = "-e"}},
       {{"-ex"}, {.invalid = "-ex"}},
-      {{"-f=c:\\out\\Rep.txt"}, {.outdev = 2, .out_file_name = "C:\\OUT\\REP.TXT"}},
-      {{"-p", "-f=a", "-f=b"}, {.outdev = 3, .out_file_name = "B"}},
+      {{"-f=c:\\out\\Rep.txt"}, {.out_file_name = "C:\\OUT\\REP.TXT"}},
+      {{"-p", "-f=a", "-f=b"}, {.printer = true, .out_file_name = "B"}},
       {{"-f="}, {.invalid = "-f="}},
       {{"-fx"}, {.invalid = "-fx"}},
       {{"-i="}, {}},
@@ -136,32 +134,32 @@ TEST(Options, ParametersGiveOptionState) {
       {{"-i=sl"}, {.config_path = "SL\\"}},
       {{"-i"}, {.invalid = "-i"}},
       // -f together with -e: the second of the two is refused.
-      {{"-f=out.txt", "-e=rpt"}, {.outdev = 2, .out_file_name = "OUT.TXT", .invalid = "-e=rpt"}},
+      {{"-f=out.txt", "-e=rpt"}, {.out_file_name = "OUT.TXT", .invalid = "-e=rpt"}},
       {{"-e=rpt", "-b", "-F=Out"},
-       {.global_only = false, .ind_flag = true, .bottom = true, .ind_ext = "RPT", .invalid = "-F=Out"}},
+       {.area_reports = true, .per_report_files = true, .bottom = true, .ext = "RPT", .invalid = "-F=Out"}},
       // -l=name: path, drive and extension removed, 8 characters, no duplicates.
-      {{"-l=c:\\sl\\files\\uploads.dir"}, {.global_only = false, .names = {"UPLOADS"}}},
-      {{"-l=a:b.c.d"}, {.global_only = false, .names = {"B"}}},
+      {{"-l=c:\\sl\\files\\uploads.dir"}, {.area_reports = true, .names = {"UPLOADS"}}},
+      {{"-l=a:b.c.d"}, {.area_reports = true, .names = {"B"}}},
       {{"-l=Files", "-l=FILES", "-l=x\\files.bak", "-l=games"},
-       {.global_only = false, .names = {"FILES", "GAMES"}}},
-      {{"-l=longname1", "-l=longname2"}, {.global_only = false, .names = {"LONGNAME"}}},
-      {{"-l=\\", "-l=.dir"}, {.global_only = false}},
+       {.area_reports = true, .names = {"FILES", "GAMES"}}},
+      {{"-l=longname1", "-l=longname2"}, {.area_reports = true, .names = {"LONGNAME"}}},
+      {{"-l=\\", "-l=.dir"}, {.area_reports = true}},
       {{"-l="}, {.invalid = "-l="}},
       {{"-l"}, {.invalid = "-l"}},
       // -l=@: the file names tried.
-      {{"-l=@areas"}, {.global_only = false, .names = {"ALPHA"}}},
-      {{"-l=@areas.txt"}, {.global_only = false, .names = {"TXT"}}},
-      {{"-l=@areas."}, {.global_only = false, .names = {"DOT"}}},
-      {{"-l=@"}, {.global_only = false, .names = {"BARE"}}},
-      {{"-l=@sub.d\\names"}, {.global_only = false, .names = {"SUB"}}},
+      {{"-l=@areas"}, {.area_reports = true, .names = {"ALPHA"}}},
+      {{"-l=@areas.txt"}, {.area_reports = true, .names = {"TXT"}}},
+      {{"-l=@areas."}, {.area_reports = true, .names = {"DOT"}}},
+      {{"-l=@"}, {.area_reports = true, .names = {"BARE"}}},
+      {{"-l=@sub.d\\names"}, {.area_reports = true, .names = {"SUB"}}},
       {{"-l=@missing"}, {.invalid = "-l=@missing"}},
       {{"-l=@areas.lst\\"}, {.invalid = "-l=@areas.lst\\"}},
       // Blank lines, paths, duplicates, lone LF, blanks kept, CR alone, Ctrl-Z.
       {{"-l=@mixed"},
-       {.global_only = false,
+       {.area_reports = true,
         .names = {"UPLOADS", "LONGNAME", "LF1", "LF2", " PAD ", "GAMES", "LAST"}}},
       // 100 names at most, from any mix; the rest of the file is still read.
-      {{"-l=first", "-l=@many", "-l=extra"}, {.global_only = false, .names = first_99}},
+      {{"-l=first", "-l=@many", "-l=extra"}, {.area_reports = true, .names = first_99}},
       // Not options at all.
       {{"/?"}, {.invalid = "/?"}},
       {{"-h"}, {.invalid = "-h"}},
@@ -170,7 +168,7 @@ TEST(Options, ParametersGiveOptionState) {
       {{"-"}, {.invalid = "-"}},
       {{"--s"}, {.invalid = "--s"}},
       // What came before an invalid parameter has taken effect; nothing after it.
-      {{"-l=@areas", "-Zq", "-b"}, {.global_only = false, .names = {"ALPHA"}, .invalid = "-Zq"}},
+      {{"-l=@areas", "-Zq", "-b"}, {.area_reports = true, .names = {"ALPHA"}, .invalid = "-Zq"}},
       // A name list file that fails while read or closed ends the run.
       {{"-l=@areas"}, {.fault = true, .fail_op = HostOp::kRead, .fatal_site = Site::kNameListRead}},
       {{"-l=@areas"}, {.fault = true, .fail_op = HostOp::kClose, .fatal_site = Site::kNameListClose}},
@@ -204,24 +202,23 @@ TEST(Options, ParametersGiveOptionState) {
           {"", "zorvane - Zorvane, Ver. 1.00", "", "Invalid Parameter - " + w.invalid, ""});
       EXPECT_EQ(o.out.substr(0, head.size() + 14), head + "Usage: zorvane") << label;
     }
-    EXPECT_EQ(g_run.count, w.count) << label;
-    EXPECT_EQ(g_run.outdev, w.outdev) << label;
-    EXPECT_EQ(g_run.global_only, w.global_only) << label;
-    EXPECT_EQ(g_run.all_time, w.all_time) << label;
-    EXPECT_EQ(g_run.gen_global, w.gen_global) << label;
-    EXPECT_EQ(g_run.ind_flag, w.ind_flag) << label;
-    EXPECT_EQ(g_run.color_screen, w.color_screen) << label;
-    EXPECT_EQ(g_run.color_file, w.color_file) << label;
-    EXPECT_EQ(g_run.bottom, w.bottom) << label;
-    EXPECT_EQ(g_run.config_path, w.config_path) << label;
-    EXPECT_EQ(g_run.out_file_name, w.out_file_name) << label;
-    if (g_run.ind_flag) {
-      EXPECT_EQ(g_run.ind_ext, w.ind_ext) << label;
+    const Options& got = o.options;
+    EXPECT_EQ(got.count, w.count) << label;
+    EXPECT_EQ(got.printer, w.printer) << label;
+    EXPECT_EQ(got.area_reports, w.area_reports) << label;
+    EXPECT_EQ(got.all_time, w.all_time) << label;
+    EXPECT_EQ(got.global_report, w.global_report) << label;
+    EXPECT_EQ(got.per_report_files, w.per_report_files) << label;
+    EXPECT_EQ(got.color_screen, w.color_screen) << label;
+    EXPECT_EQ(got.color_file, w.color_file) << label;
+    EXPECT_EQ(got.bottom, w.bottom) << label;
+    EXPECT_EQ(got.config_path, w.config_path) << label;
+    EXPECT_EQ(got.out_file_name, w.out_file_name) << label;
+    if (got.per_report_files) {
+      EXPECT_EQ(got.ext, w.ext) << label;
     }
-    std::vector<std::string> names(g_run.name_list.begin(), g_run.name_list.begin() + g_run.name_count);
-    EXPECT_EQ(names, w.names) << label;
+    EXPECT_EQ(got.names, w.names) << label;
   }
-  reset_run_state();
 }
 
 }  // namespace

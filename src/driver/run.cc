@@ -2,93 +2,110 @@
 
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "base/area_result.h"
+#include "base/board_files.h"
 #include "base/config_record.h"
 #include "base/dos_error.h"
 #include "base/run_end.h"
 #include "base/text_helpers.h"
 #include "discovery/definitions.h"
 #include "discovery/system_paths.h"
-#include "driver/config.h"
-#include "driver/options.h"
-#include "driver/run_state.h"
 #include "dos/console.h"
-#include "os/console_os.h"
-#include "os/temporaries.h"
-#include "driver/dosbox_conf.h"
 #include "dos/path_resolver.h"
+#include "dos/publisher.h"
+#include "driver/config.h"
+#include "driver/dosbox_conf.h"
+#include "driver/options.h"
+#include "os/temporaries.h"
 #include "report/output.h"
-#include "report/report_layout.h"
+#include "report/sink.h"
+#include "report/text_report.h"
+#include "stats/area_scan.h"
 
 namespace zorvane {
 namespace {
 
-void warn(const std::string& text) { write_diagnostic(g_run.prog_name, Severity::kWarning, text); }
+// The program's name, for the fatal paths that cannot reach the run's values
+// (memory running out); set once at the start of each run.
+std::string g_prog_name;
 
-void open_report_file() {
-  std::string why;
-  if (g_run.out_file.create_whole(g_run.out_file_name, &g_run.dir_listings)) {
-    why = "cannot create the report file " + g_run.out_file.failure();
-  } else if (g_run.board_files.count(g_run.out_file.target_identity()) > 0) {
-    why = "the report file " + g_run.out_file_name + " (" + shown_host_path(g_run.out_file.published_path()) +
-          ") is the board's own " + kConfigName;
-    g_run.out_file.discard();
-  }
-  if (!why.empty()) {
-    write_screen_line("Error - Can't open output file --> " + g_run.out_file_name, false);
-    write_diagnostic(g_run.prog_name, Severity::kError, why);
-    early_end();
-  }
-}
+// The resolver consults the run's drive table for the length of the run.
+class ScopedDriveTable {
+ public:
+  explicit ScopedDriveTable(const DriveTable* drives) : before_(use_drive_table(drives)) {}
+  ~ScopedDriveTable() { use_drive_table(before_); }
+  ScopedDriveTable(const ScopedDriveTable&) = delete;
+  ScopedDriveTable& operator=(const ScopedDriveTable&) = delete;
+
+ private:
+  const DriveTable* before_;
+};
+
+void warn(const std::string& prog, const std::string& text) { write_diagnostic(prog, Severity::kWarning, text); }
 
 // ZORVANE_DOSBOX_CONF: the drives a DOSBox configuration mounts, read
 // before anything of the board, so that every DOS name meets them. A file
 // that cannot be read ends the run there, with nothing on standard output.
-void read_dosbox_drives() {
+void read_dosbox_drives(const std::string& prog, DriveTable* drives) {
   std::string path;
   if (!host().get_env("ZORVANE_DOSBOX_CONF", &path) || path.empty()) return;
   std::vector<std::string> warnings;
   std::string why;
-  bool read = read_dosbox_conf(path, &g_run.drives, &warnings, &why);
-  for (const std::string& w : warnings) warn(w);
+  bool read = read_dosbox_conf(path, drives, &warnings, &why);
+  for (const std::string& w : warnings) warn(prog, w);
   if (!read) {
-    write_diagnostic(g_run.prog_name, Severity::kError, why + "; ZORVANE_DOSBOX_CONF names it");
+    write_diagnostic(prog, Severity::kError, why + "; ZORVANE_DOSBOX_CONF names it");
     early_end();
   }
 }
 
 // ZORVANE_LOCK_WAIT: seconds a history run waits for another run's lock.
-void read_lock_wait() {
+unsigned read_lock_wait(const std::string& prog, unsigned seconds_by_default) {
   std::string value;
-  if (!host().get_env("ZORVANE_LOCK_WAIT", &value)) return;
+  if (!host().get_env("ZORVANE_LOCK_WAIT", &value)) return seconds_by_default;
   char* end = nullptr;
   unsigned long seconds = std::strtoul(value.c_str(), &end, 10);
   if (value.empty() || *end != '\0' || seconds > 86400) {
-    warn("ZORVANE_LOCK_WAIT=" + value + " is not a number of seconds from 0 to 86400; waiting " +
-         std::to_string(g_run.lock_wait) + " s");
-    return;
+    warn(prog, "ZORVANE_LOCK_WAIT=" + value + " is not a number of seconds from 0 to 86400; waiting " +
+                   std::to_string(seconds_by_default) + " s");
+    return seconds_by_default;
   }
-  g_run.lock_wait = static_cast<unsigned>(seconds);
+  return static_cast<unsigned>(seconds);
+}
+
+// The board's system directories, in the order they are searched.
+PathList system_paths(const ConfigRecord& c) {
+  PathList paths;
+  add_path(paths, c.progpath.str());
+  add_path(paths, c.textpath.str());
+  add_path(paths, c.datapath.str());
+  add_path(paths, c.incpath.str());
+  add_path(paths, c.mailpath.str());
+  if (c.version >= 174) add_path(paths, c.chatpath.str());
+  if (c.version >= 177) add_path(paths, c.alt_prog_path.str());
+  return paths;
 }
 
 // A system path on a drive that has no host directory: its definition
 // files, and every area they list, are out of reach.
-void warn_unmapped_paths() {
-  for (uint8_t i = 1; i <= g_run.system_paths.num; ++i) {
-    const std::string& path = g_run.system_paths.names[i - 1];
+void warn_unmapped_paths(const std::string& prog, const PathList& paths) {
+  for (uint8_t i = 1; i <= paths.num; ++i) {
+    const std::string& path = paths.names[i - 1];
     std::string why;
-    if (!drive_is_mapped(path, &why)) warn("system path " + path + " of " + kConfigName + ": " + why);
+    if (!drive_is_mapped(path, &why)) warn(prog, "system path " + path + " of " + kConfigName + ": " + why);
   }
 }
 
 // No definition file in any system path: the run found no area at all.
-void warn_no_definitions() {
+void warn_no_definitions(const std::string& prog, const PathList& paths) {
   std::string searched;
-  for (uint8_t i = 1; i <= g_run.system_paths.num; ++i) {
-    const std::string& path = g_run.system_paths.names[i - 1];
+  for (uint8_t i = 1; i <= paths.num; ++i) {
+    const std::string& path = paths.names[i - 1];
     std::string host_dir;
     ResolveFailure why;
     searched += (i > 1 ? ", " : "") + (path.empty() ? std::string("(the current directory)") : path);
@@ -98,73 +115,106 @@ void warn_no_definitions() {
       searched += " (" + shown_host_path(host_dir) + ")";
     }
   }
-  warn("no FILE*.DEF definition file in any system path, so no area was scanned; searched: " + searched);
+  warn(prog, "no FILE*.DEF definition file in any system path, so no area was scanned; searched: " + searched);
 }
 
 // Names given with -l= that no definition file lists, in one line.
-void warn_unused_names() {
+void warn_unused_names(const std::string& prog, const BoardScan& scan) {
   std::string unused;
   int count = 0;
-  for (uint8_t i = 1; i <= g_run.name_count; ++i) {
-    if (!g_run.name_used[i - 1]) unused += (count++ > 0 ? ", " : "") + g_run.name_list[i - 1];
+  const std::vector<std::string>& names = scan.settings().names;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!scan.names_used()[i]) unused += (count++ > 0 ? ", " : "") + names[i];
   }
   if (count > 0) {
-    warn(std::string(count > 1 ? "area names " : "area name ") + unused + " (-l=) matched no area of any definition file");
+    warn(prog, std::string(count > 1 ? "area names " : "area name ") + unused +
+                   " (-l=) matched no area of any definition file");
   }
 }
 
-void build_system_paths() {
-  const ConfigRecord& c = g_run.config;
-  add_path(g_run.system_paths, c.progpath.str());
-  add_path(g_run.system_paths, c.textpath.str());
-  add_path(g_run.system_paths, c.datapath.str());
-  add_path(g_run.system_paths, c.incpath.str());
-  add_path(g_run.system_paths, c.mailpath.str());
-  if (c.version >= 174) add_path(g_run.system_paths, c.chatpath.str());
-  if (c.version >= 177) add_path(g_run.system_paths, c.alt_prog_path.str());
+ScanSettings scan_settings(const Options& o, const std::string& prog) {
+  ScanSettings s;
+  s.count = o.count;
+  s.area_tables = o.area_reports;
+  s.all_time = o.all_time;
+  s.global_table = o.global_report;
+  s.names = o.names;
+  s.prog_name = prog;
+  return s;
 }
 
-void close_outputs() {
-  bool single_file = (g_run.outdev & kFile) && !g_run.ind_flag;
-  if (single_file) finish_report_file(g_run, Site::kReportFileClose);
-  if (g_run.outdev & kPrinter) {
-    std::string ff = std::string("\f") + kLineEnd;
-    if (DosError e = printer_write(g_run.lst, ff)) fatal(e, Site::kPrinterFinish, printer_failure(g_run.lst));
-  }
-  if (DosError e = printer_close(g_run.lst)) fatal(e, Site::kPrinterFinish, printer_failure(g_run.lst));
-  if (g_run.color_screen) {
-    std::string line = std::string("\\NO") + kLineEnd;
-    std::string why;
-    if (DosError e = screen_write(line, &why)) fatal(e, Site::kScreenFinish, "standard output: " + why);
-  }
+TextReportOptions text_report_options(const Options& o, const ConfigRecord& config, const std::string& prog) {
+  TextReportOptions t;
+  t.look.count = o.count;
+  t.look.bottom = o.bottom;
+  t.look.sysname = config.sysname.str();
+  t.color_screen = o.color_screen;
+  t.color_file = o.color_file;
+  t.printer = o.printer;
+  t.out_file_name = o.out_file_name;
+  t.per_report_files = o.per_report_files;
+  t.ext = o.ext;
+  t.prog_name = prog;
+  return t;
 }
 
+// Everything of one run, from its parameters to its last line: the scan
+// of each area, handed to the sinks right after it, then the global result.
 void run_sequence(const std::vector<std::string>& argv) {
-  printer_open(g_run.lst);
-  g_run.prog_name = program_name(argv.empty() ? std::string() : argv[0]);
+  const std::string prog = program_name(argv.empty() ? std::string() : argv[0]);
+  g_prog_name = prog;
   std::vector<std::string> params(argv.size() > 1 ? argv.begin() + 1 : argv.end(), argv.end());
-  read_dosbox_drives();
-  parse_command_line(params);
-  read_config();
-  if ((g_run.outdev & kFile) && !g_run.ind_flag) open_report_file();
-  write_banner(g_run);
-  read_lock_wait();
-  build_system_paths();
-  warn_unmapped_paths();
-  uint8_t paths = g_run.system_paths.num;
+  DriveTable drives;
+  ScopedDriveTable drive_scope(&drives);
+  read_dosbox_drives(prog, &drives);
+  const Options options = parse_command_line(params, prog);
+
+  BoardFiles board_files;
+  // The listings of the directories report files and successors are made
+  // in, each taken once a run. Before the sinks, which tell them of their
+  // temporaries as they go.
+  DirListings listings;
+  Publisher publisher;
+  const ConfigRecord config = read_config(options.config_path, prog, board_files);
+
+  std::vector<std::unique_ptr<ReportSink>> sinks;
+  sinks.push_back(std::make_unique<TextReport>(text_report_options(options, config, prog), board_files, listings,
+                                               publisher));
+  for (auto& sink : sinks) sink->begin_run();
+
+  ScanSettings settings = scan_settings(options, prog);
+  settings.lock_wait = read_lock_wait(prog, settings.lock_wait);
+  const PathList paths = system_paths(config);
+  warn_unmapped_paths(prog, paths);
+
+  BoardScan scan(std::move(settings), board_files, listings);
+  AreaResult result;
+  auto visit = [&](const AreaDef& area) {
+    try {
+      if (!scan.scan(area, &result)) return;
+      if (options.area_reports) {
+        for (auto& sink : sinks) sink->area(result);
+      }
+    } catch (RunEnd& end) {
+      if (end.area.empty()) end.area = area.name;
+      throw;
+    }
+  };
   unsigned definitions = 0;
-  for (g_run.i = 1; g_run.i <= paths; ++g_run.i) definitions += do_defs(g_run, g_run.system_paths.names[g_run.i - 1]);
-  if (definitions == 0) warn_no_definitions();
-  if (g_run.gen_global) output_report(g_run, g_run.global_report, "Global", "", "");
-  close_outputs();
-  warn_unused_names();
+  for (uint8_t i = 1; i <= paths.num; ++i) definitions += read_definitions(paths.names[i - 1], board_files, visit);
+  if (definitions == 0) warn_no_definitions(prog, paths);
+  if (options.global_report) {
+    for (auto& sink : sinks) sink->global(scan.global_result());
+  }
+  for (auto& sink : sinks) sink->finish();
+  warn_unused_names(prog, scan);
 }
 
 // Memory ran out, wherever it happens (unwinding included): the fatal line
 // for error 203 is written without allocating, and the process ends there.
 void out_of_memory() {
   static const char kWhat[] = ": error: memory ran out\n";
-  const std::string& prog = g_run.prog_name;
+  const std::string& prog = g_prog_name;
   if (prog.empty()) {
     host().write_stderr("zorvane", 7);
   } else {
@@ -213,10 +263,11 @@ int run_main(int argc, char** argv) {
 }
 
 int run_main(const std::vector<std::string>& argv) {
+  // Memory running out ends the process in out_of_memory, never as an
+  // exception, so the one exception a run ends with is RunEnd.
   std::new_handler previous = std::set_new_handler(out_of_memory);
   forget_temporaries();
-  reset_run_state();
-  const DriveTable* drives_before = use_drive_table(&g_run.drives);
+  g_prog_name = program_name(argv.empty() ? std::string() : argv[0]);
   int code = 0;
   try {
     run_sequence(argv);
@@ -224,20 +275,13 @@ int run_main(const std::vector<std::string>& argv) {
     if (end.kind == RunEnd::Kind::kFatal) {
       // What failed, in words, then the fatal line itself.
       std::string what = std::string(site_what(end.site)) + (end.detail.empty() ? "" : ": " + end.detail);
-      if (!g_run.area_name.empty()) what += " (area " + g_run.area_name + ")";
-      write_diagnostic(g_run.prog_name, Severity::kError, what);
+      if (!end.area.empty()) what += " (area " + end.area + ")";
+      write_diagnostic(g_prog_name, Severity::kError, what);
       std::string line = fatal_line(end.error, end.site) + kLineEnd;
       screen_write(line);
     }
     code = end.exit_code;
-  } catch (const std::bad_alloc&) {
-    write_diagnostic(g_run.prog_name, Severity::kError, site_what(Site::kOutOfMemory));
-    std::string line = fatal_line(kDosOutOfMemory, Site::kOutOfMemory) + kLineEnd;
-    screen_write(line);
-    code = kDosOutOfMemory.number;
   }
-  reset_run_state();
-  use_drive_table(drives_before);
   std::set_new_handler(previous);
   return code;
 }

@@ -8,24 +8,30 @@
 #include <string>
 
 #include "base/sites.h"
-#include "report/report_state.h"
+#include "dos/dos_file.h"
+#include "dos/printer.h"
 
 namespace zorvane {
 
 inline constexpr const char* kLineEnd = "\r\n";
 
-// Writes X to the screen, then to the report file and the printer when chosen.
-void output_line(ReportState& r, const std::string& x);
+// Where a line goes: always the screen, and the file and the printer when set.
+struct Destinations {
+  bool color_screen = false;  // -cs: screen lines keep their colour codes
+  bool color_file = false;    // -cf: report file lines keep their colour codes
+  DosFile* file = nullptr;
+  Printer* printer = nullptr;
+};
+
+// Writes x to the screen, then to the report file and the printer when set;
+// a failure is fatal.
+void output_line(const Destinations& to, const std::string& x);
 std::string strip_color(std::string x);
-// Spaces in front of X so that its visible text is centred in LEN columns.
+// Spaces in front of x so that its visible text is centred in len columns.
 std::string center(const std::string& x, uint8_t len);
 void pad(std::string& x, uint8_t num);
 
-// Ends the report file: its last "\NO" line when it keeps colour codes,
-// then the close; a failure is fatal at SITE.
-void finish_report_file(ReportState& r, Site site);
-
-// One line to a single destination, outside the routing; fatal on failure.
+// One line to the screen alone, outside the routing; fatal on failure.
 void write_screen_line(const std::string& x, bool strip_codes);
 
 }  // namespace zorvane

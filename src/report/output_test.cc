@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/run_end.h"
-#include "driver/run_state.h"
+#include "dos/dos_file.h"
+#include "dos/printer.h"
 #include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
 
@@ -38,27 +39,29 @@ TEST(Output, CenterAndPad) {
 class Routing : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_run_state();
     fh.capture_stdout = true;
     fh.env = {{"ZORVANE_PRINTER", dir.at("printer.out")}};
+    printer_open(printer);
   }
-  void TearDown() override { reset_run_state(); }
   // The report file (report.txt) and the printer as destinations too.
   void open_file_and_printer() {
-    ASSERT_EQ(g_run.out_file.create(dir.at("report.txt")), kDosOk);
-    printer_open(g_run.lst);
-    g_run.outdev = kPrinter | kFile;
+    ASSERT_EQ(file.create(dir.at("report.txt")), kDosOk);
+    to.file = &file;
+    to.printer = &printer;
   }
   testkit::TempDir dir;
+  DosFile file;
+  Printer printer;
+  Destinations to;
   FaultHost fh{real_host()};
 };
 
 TEST_F(Routing, ScreenOnlyWithoutCodes) {
   ScopedHost scope(&fh);
-  output_line(g_run, "\\WHhello\\NO");
+  output_line(to, "\\WHhello\\NO");
   EXPECT_EQ(fh.captured, "hello\r\n");
-  g_run.color_screen = true;
-  output_line(g_run, "\\WHx");
+  to.color_screen = true;
+  output_line(to, "\\WHx");
   EXPECT_EQ(fh.captured, "hello\r\n\\WHx\r\n");
 }
 
@@ -66,10 +69,10 @@ TEST_F(Routing, ScreenFileAndPrinterInThatOrder) {
   ScopedHost scope(&fh);
   open_file_and_printer();
   size_t base = fh.log().size();
-  output_line(g_run, "\\RDtop\\NO");
+  output_line(to, "\\RDtop\\NO");
   EXPECT_EQ(fh.captured, "top\r\n");
-  ASSERT_EQ(g_run.out_file.close(), kDosOk);
-  ASSERT_EQ(printer_close(g_run.lst), kDosOk);
+  ASSERT_EQ(file.close(), kDosOk);
+  ASSERT_EQ(printer_close(printer), kDosOk);
   EXPECT_EQ(testkit::read_file(dir.at("report.txt")), "top\r\n");
   EXPECT_EQ(testkit::read_file(dir.at("printer.out")), "\\RDtop\\NO\r\n");
   // screen, file, then the printer (reached on its first byte)
@@ -84,7 +87,7 @@ TEST_F(Routing, FailedWriteIsFatal) {
   fh.fail_at(1, ENOSPC);
   ScopedHost scope(&fh);
   try {
-    output_line(g_run, "x");
+    output_line(to, "x");
     FAIL() << "no fatal end";
   } catch (const RunEnd& e) {
     EXPECT_EQ(e.exit_code, 101);

@@ -1,31 +1,40 @@
 // The layout of one report (title, column heading, one line per ranked
-// file, separators), and the MM-DD-YY dates it prints.
+// file, separators) and of the banner, line by line through the routing.
 #ifndef ZORVANE_REPORT_REPORT_LAYOUT_H_
 #define ZORVANE_REPORT_REPORT_LAYOUT_H_
 
+#include <cstdint>
 #include <string>
 
+#include "base/area_result.h"
 #include "base/records.h"
-#include "base/report_table.h"
-#include "report/report_state.h"
+#include "report/output.h"
 
 namespace zorvane {
 
-// Whether a -e= report of this name may have its file NAME.EXT: a name with
-// \, / or :, or "." or "..", would put it outside the current directory.
-bool report_file_name_ok(const std::string& name);
+// What every report of a run shares.
+struct ReportLook {
+  uint8_t count = 10;   // the number in the title (-nnn)
+  bool bottom = false;  // -b: an area's description goes below its report
+  std::string sysname;  // the board's name, from CONFIG.BBS
+};
 
 // The banner line: the program's name between the banner's colour codes
 // and its version text.
 std::string banner_line(const std::string& prog_name);
-// The banner through output_line: an empty line, the banner line, an empty line.
-void write_banner(ReportState& r);
+// An empty line, the banner line, an empty line.
+void write_banner(const Destinations& to, const std::string& prog_name);
 
-void output_report(ReportState& r, const RankingTable& report, const std::string& name, const std::string& last_date,
-                   const std::string& desc);
-// Today's date, MM-DD-YY.
+// One report: its title names the result (kGlobalName for the global one)
+// and its period; only a report named exactly kGlobalName has no closing
+// separator.
+void write_report(const Destinations& to, const ReportLook& look, const AreaResult& result);
+
+// Today's date, MM-DD-YY; a clock failure is fatal.
 std::string date();
 std::string date_to_string(DateRec date);
+// The size column's text: len / 8 kilobytes with one decimal ("133.0").
+std::string kilobytes(uint16_t len);
 
 }  // namespace zorvane
 

@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "base/run_end.h"
-#include "driver/run_state.h"
+#include "base/area_result.h"
+#include "base/board_files.h"
+#include "dos/path_resolver.h"
+#include "dos/publisher.h"
+#include "report/text_report.h"
 #include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
 
@@ -55,23 +59,26 @@ std::vector<std::string> lines_of(const std::string& out) {
 class ReportLayout : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_run_state();
     fh.capture_stdout = true;
     fh.fixed_today = {1990, 10, 26};
-    g_run.config.sysname.assign("EXAMPLE BOARD");
-    g_run.prog_name = "zorvane";
+    options.look.sysname = "EXAMPLE BOARD";
+    options.prog_name = "zorvane";
     ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
   }
-  void TearDown() override {
-    reset_run_state();
-    ASSERT_EQ(chdir(old_cwd), 0);
-  }
-  // The screen output of one report.
+  void TearDown() override { ASSERT_EQ(chdir(old_cwd), 0); }
+  // The screen output of one report, through the text sink made with the
+  // options as they are.
   std::string report(const RankingTable& r, const std::string& name, const std::string& last,
                      const std::string& desc) {
+    AreaResult result;
+    result.name = name;
+    result.description = desc;
+    result.last_date = last;
+    result.table = r;
     size_t from = fh.captured.size();
-    output_report(g_run, r, name, last, desc);
+    TextReport sink(options, board_files, listings, publisher);
+    sink.area(result);
     return fh.captured.substr(from);
   }
   // The entry lines of a global report (codes removed).
@@ -81,6 +88,10 @@ class ReportLayout : public ::testing::Test {
     return reports.empty() ? std::vector<std::string>() : reports[0].lines;
   }
 
+  TextReportOptions options;
+  BoardFiles board_files;
+  DirListings listings;
+  Publisher publisher;
   testkit::TempDir dir;
   char old_cwd[4096];
   FaultHost fh{real_host()};
@@ -88,7 +99,7 @@ class ReportLayout : public ::testing::Test {
 };
 
 TEST_F(ReportLayout, WorkedExamplePerAreaWithCodes) {
-  g_run.color_screen = true;
+  options.color_screen = true;
   std::string out = report(example_table(), "UPLOADS", "10-19-90", "New uploads");
   EXPECT_EQ(out,
             crlf_lines({
@@ -144,7 +155,7 @@ TEST_F(ReportLayout, SizeIsLenOverEightRoundedHalfUp) {
 }
 
 TEST_F(ReportLayout, WideCountsShiftTheLineAndColoursAlternate) {
-  g_run.color_screen = true;
+  options.color_screen = true;
   RankingTable r = table({entry("BIG.ZIP", 8, 16777215, {90, 1, 2}, "most"),
                          entry("MID.ZIP", 8, 12345, {90, 1, 2}, "five digits"),
                          entry("K.ZIP", 8, 1000, {90, 1, 2}, "against the K"),
@@ -202,7 +213,7 @@ TEST_F(ReportLayout, UnreadableClockIsFatal) {
 }
 
 TEST_F(ReportLayout, EmptyAreaTableStillHasHeadingsAndClosingSeparator) {
-  g_run.count = 5;
+  options.look.count = 5;
   EXPECT_EQ(report(RankingTable(), "EMPTY", "", ""),
             crlf_lines({
                 "",
@@ -233,10 +244,10 @@ TEST_F(ReportLayout, DescriptionAtTheBottomOrNowhere) {
   std::vector<std::string> plain = bottom;
   bottom.insert(bottom.end(), {"", std::string(34, ' ') + "Bottom line", ""});
 
-  g_run.bottom = true;
+  options.look.bottom = true;
   EXPECT_EQ(report(r, "AREA", "", "Bottom line"), crlf_lines(bottom));
   EXPECT_EQ(report(r, "AREA", "", ""), crlf_lines(plain));
-  g_run.bottom = false;
+  options.look.bottom = false;
   EXPECT_EQ(report(r, "AREA", "", ""), crlf_lines(plain));
 }
 
@@ -251,8 +262,8 @@ TEST_F(ReportLayout, GlobalExactlyHasNoClosingSeparator) {
 }
 
 TEST_F(ReportLayout, TitleWiderThanEightyHasNoLeadingSpaces) {
-  g_run.count = 100;
-  g_run.config.sysname.assign(std::string(30, 'B'));
+  options.look.count = 100;
+  options.look.sysname = std::string(30, 'B');
   std::vector<std::string> lines =
       lines_of(report(RankingTable(), "LONGNAME", "01-01-90", ""));
   ASSERT_GE(lines.size(), 2u);
@@ -261,8 +272,8 @@ TEST_F(ReportLayout, TitleWiderThanEightyHasNoLeadingSpaces) {
   ASSERT_GT(expected.size(), 80u);
   EXPECT_EQ(lines[1], expected);
   // Exactly 80 visible columns is still "centred", with no space in front.
-  g_run.count = 10;
-  g_run.config.sysname.assign(std::string(22, 'B'));
+  options.look.count = 10;
+  options.look.sysname = std::string(22, 'B');
   lines = lines_of(report(RankingTable(), "LONGNAME", "01-01-90", ""));
   EXPECT_EQ(lines[1], "Top 10 Downloads for " + std::string(22, 'B') +
                           " (LONGNAME) from 01-01-90 to 10-26-90");
@@ -279,11 +290,9 @@ TEST_F(ReportLayout, OverlongDescriptionLineIsCutAt255) {
 
 TEST_F(ReportLayout, PerReportFileWithoutCodes) {
   testkit::write_file(dir.at("UPLOADS.RPT"), std::string(5000, 'o'));  // replaced
-  g_run.ind_flag = true;
-  g_run.ind_ext = "RPT";
+  options.per_report_files = true;
+  options.ext = "RPT";
   std::string screen = report(example_table(), "UPLOADS", "10-19-90", "New uploads");
-  EXPECT_EQ(g_run.outdev, 0);
-  EXPECT_FALSE(g_run.out_file.is_open());
   std::string body = testkit::read_file(dir.at("UPLOADS.RPT"));
   // The banner goes to the screen before the file.
   EXPECT_EQ(screen, crlf_lines({"", "zorvane - Zorvane, Ver. 1.00", ""}) + body);
@@ -293,9 +302,9 @@ TEST_F(ReportLayout, PerReportFileWithoutCodes) {
 }
 
 TEST_F(ReportLayout, PerReportFileWithCodesEndsWithNo) {
-  g_run.ind_flag = true;
-  g_run.ind_ext = "TXT";
-  g_run.color_file = true;
+  options.per_report_files = true;
+  options.ext = "TXT";
+  options.color_file = true;
   std::string screen = report(example_table(), "Global", "", "");
   std::string body = testkit::read_file(dir.at("Global.TXT"));
   std::vector<std::string> lines = lines_of(body);
@@ -318,15 +327,14 @@ TEST_F(ReportLayout, PerReportFileWithCodesEndsWithNo) {
                         "  1 FILE1.ZIP      0.3K  42  10-01-90  First example file",
                         "  2 FILE2.ARC    125.0K   7  09-15-90  Second example file",
                     }));
-  EXPECT_EQ(g_run.outdev, 0);
 }
 
 TEST_F(ReportLayout, PerReportFileThatCannotBeCreatedIsFatal) {
   ASSERT_TRUE(std::filesystem::create_directory(dir.at("AREA.RPT")));
-  g_run.ind_flag = true;
-  g_run.ind_ext = "RPT";
+  options.per_report_files = true;
+  options.ext = "RPT";
   try {
-    output_report(g_run, example_table(), "AREA", "", "");
+    report(example_table(), "AREA", "", "");
     FAIL() << "no fatal end";
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.kind, RunEnd::Kind::kFatal);
@@ -337,14 +345,14 @@ TEST_F(ReportLayout, PerReportFileThatCannotBeCreatedIsFatal) {
 }
 
 TEST_F(ReportLayout, FailedLastLineOrCloseOfPerReportFileIsFatalAndLeavesTheOldFile) {
-  g_run.ind_flag = true;
-  g_run.ind_ext = "RPT";
-  g_run.color_file = true;
+  options.per_report_files = true;
+  options.ext = "RPT";
+  options.color_file = true;
   // A first report leaves AREA.RPT behind, so every later one replaces it.
-  output_report(g_run, example_table(), "AREA", "", "");
+  report(example_table(), "AREA", "", "");
   const std::string first = testkit::read_file(dir.at("AREA.RPT"));
   long start = fh.operations();
-  output_report(g_run, example_table(), "AREA", "", "");
+  report(example_table(), "AREA", "", "");
   long ops = fh.operations() - start;
   // The report ends with the "\NO" line written to its new file, which
   // gets the old one's permission bits, is closed and renamed over it.
@@ -357,7 +365,7 @@ TEST_F(ReportLayout, FailedLastLineOrCloseOfPerReportFileIsFatalAndLeavesTheOldF
   for (long at : {ops - 3, ops - 2, ops - 1, ops}) {
     fh.fail_at(fh.operations() + at, EIO);
     try {
-      output_report(g_run, example_table(), "AREA", "", "");
+      report(example_table(), "AREA", "", "");
       FAIL() << "no fatal end at operation " << at;
     } catch (const RunEnd& end) {
       EXPECT_EQ(end.kind, RunEnd::Kind::kFatal);
@@ -365,9 +373,6 @@ TEST_F(ReportLayout, FailedLastLineOrCloseOfPerReportFileIsFatalAndLeavesTheOldF
       EXPECT_EQ(end.site, Site::kReportFinish);
     }
     EXPECT_TRUE(fh.injected());
-    // What the run's end would do: let go of what is still open.
-    g_run.out_file.discard();
-    g_run.outdev = 0;
     // The board still shows the whole old bulletin, and nothing else is left.
     EXPECT_EQ(testkit::read_file(dir.at("AREA.RPT")), first) << "failed at " << at;
     EXPECT_EQ(testkit::list_dir(dir.path()), (std::vector<std::string>{"AREA.RPT"})) << "failed at " << at;

@@ -1,6 +1,7 @@
 list(APPEND ZORVANE_SOURCES
   src/report/output.cc
   src/report/report_layout.cc
+  src/report/text_report.cc
 )
 list(APPEND ZORVANE_TEST_SOURCES
   src/report/output_test.cc

@@ -10,10 +10,9 @@
 #include "base/run_end.h"
 #include "base/text_helpers.h"
 #include "dos/console.h"
-#include "os/temporaries.h"
 #include "dos/dos_file.h"
 #include "dos/path_resolver.h"
-#include "report/report_layout.h"
+#include "os/temporaries.h"
 #include "stats/dir_file.h"
 #include "stats/history.h"
 #include "stats/history_lookup.h"
@@ -28,78 +27,82 @@ struct AreaHistory {
   std::string history_name;
   std::string successor_name;
   HistoryLookup last;
-  bool no_last = true;    // no old history file could be opened
-  std::string unreadable; // why one that is there could not be opened ("" when it is missing or was opened)
-  std::string last_time;  // its date, MM-DD-YY, for the report's title ("" without one)
+  bool no_last = true;     // no old history file could be opened
+  std::string unreadable;  // why one that is there could not be opened ("" when it is missing or was opened)
+  std::string last_time;   // its date, MM-DD-YY, for the report's title ("" without one)
+  HostDate last_date;
   DosFile successor;
 };
 
-// Whether the area is one the run scans: named by -l= (when names were
-// given), and not scanned already under the same key.
-bool select_area(ScanState& s, const std::string& path, const std::string& name) {
-  if (s.name_count > 0) {
-    bool found = false;
-    for (size_t i = 0; i < s.name_count && i < kNameMax; ++i) {
-      if (s.name_list[i] == name) found = s.name_used[i] = true;
-    }
-    if (!found) return false;
-  }
-  return s.dir_keys.insert(cut_to_255(path + name)).second;
-}
+// What one area's scan needs besides its files.
+struct AreaContext {
+  const ScanSettings& settings;
+  const std::string& area;
+  BoardFiles& board_files;
+  DirListings& listings;
+};
 
-void warn(const ScanState& s, const std::string& text) { write_diagnostic(s.prog_name, Severity::kWarning, text); }
+void warn(const AreaContext& c, const std::string& text) {
+  write_diagnostic(c.settings.prog_name, Severity::kWarning, "area " + c.area + ": " + text);
+}
 
 // Locks the area's .DIR against another history run, from before its
 // history file is read until its successor has replaced it; a run that
 // meets the lock waits for it (a while), and says so.
-void lock_area(ScanState& s, DirReader& dir, FileLock& lock) {
+void lock_area(const AreaContext& c, DirReader& dir, FileLock& lock) {
   bool unsupported = false;
   DosError e = lock_file(dir.file, 0, &lock, &unsupported);
   if (!e) {
-    if (unsupported) warn(s, "area " + s.area_name + ": " + dir.file.dos_name() + " cannot be locked here; going on unlocked");
+    if (unsupported) warn(c, dir.file.dos_name() + " cannot be locked here; going on unlocked");
     return;
   }
   if (e != kDosAccessDenied) fatal(e, Site::kHistoryLock, dir.file.failure());
-  warn(s, "area " + s.area_name + ": another history run holds " + dir.file.dos_name() + "; waiting up to " +
-              std::to_string(s.lock_wait) + " s (ZORVANE_LOCK_WAIT)");
-  e = lock_file(dir.file, s.lock_wait, &lock, &unsupported);
+  const std::string wait = std::to_string(c.settings.lock_wait);
+  warn(c, "another history run holds " + dir.file.dos_name() + "; waiting up to " + wait + " s (ZORVANE_LOCK_WAIT)");
+  e = lock_file(dir.file, c.settings.lock_wait, &lock, &unsupported);
   if (e && e != kDosAccessDenied) fatal(e, Site::kHistoryLock, dir.file.failure());
   if (e) {
     fatal(kDosAccessDenied, Site::kHistoryLock,
           dir.file.dos_name() + " (" + shown_host_path(dir.file.host_path()) + "): still held by another run after " +
-              std::to_string(s.lock_wait) + " s");
+              wait + " s");
   }
 }
 
 // Opens the old history file, if any, and creates its successor.
-void set_up_history(ScanState& s, const std::string& area, AreaHistory& h) {
-  h.history_name = area + ".DLS";
-  h.successor_name = area + ".$$$";
-  h.last.index = &s.history_index;
+void set_up_history(const AreaContext& c, const std::string& area_path, AreaHistory& h, HistoryIndex& index) {
+  h.history_name = area_path + ".DLS";
+  h.successor_name = area_path + ".$$$";
+  h.last.index = &index;
   DosError open = h.last.file.open_read(h.history_name);
   h.no_last = static_cast<bool>(open);
   if (open && open != kDosFileNotFound) {
     h.unreadable = h.last.file.failure();
-    warn(s, "area " + s.area_name + ": history file " + h.unreadable +
-                "; it is kept, and the area's history cannot be rewritten");
+    warn(c, "history file " + h.unreadable + "; it is kept, and the area's history cannot be rewritten");
   }
   if (!h.no_last) {
-    s.board_files.insert(h.last.file.identity());
-    HostDate d;
-    if (DosError e = h.last.file.date(&d)) fatal(e, Site::kHistoryDate, h.last.file.failure());
-    h.last_time = mm_dd_yy(d.month, d.day, d.year);
+    c.board_files.add(h.last.file.identity());
+    if (DosError e = h.last.file.date(&h.last_date)) fatal(e, Site::kHistoryDate, h.last.file.failure());
+    h.last_time = mm_dd_yy(h.last_date.month, h.last_date.day, h.last_date.year);
   }
-  if (DosError e = h.successor.create_new(h.successor_name, true, &s.dir_listings)) fatal(e, Site::kSuccessorCreate, h.successor.failure());
+  if (DosError e = h.successor.create_new(h.successor_name, true, &c.listings)) {
+    fatal(e, Site::kSuccessorCreate, h.successor.failure());
+  }
   note_temporary(shown_host_path(h.successor.host_path()));
 }
 
 // Reads every entry of the directory file after its header, works out its
 // count (less its saved counter in history mode, where each entry's record
-// also goes to the successor) and offers it to the tables in use.
-void scan_entries(ScanState& s, DirReader& dir, AreaHistory* history, RankingTable& local_report) {
-  DirEntry new_record;
-  if (DosError e = dir_read_record(dir, &new_record)) fatal(e, Site::kDirHeaderRead, dir.file.failure());
-  if (history != nullptr && !history->no_last) prepare_lookups(history->last, dir, s.history_indexed_always);
+// also goes to the successor), adds it to the area's totals and offers it
+// to the tables in use.
+void scan_entries(const AreaContext& c, DirReader& dir, AreaHistory* history, RankingTable* global,
+                  AreaResult& result) {
+  const uint8_t count = c.settings.count;
+  RankingTable* local = c.settings.area_tables ? &result.table : nullptr;
+  DirEntry header;
+  if (DosError e = dir_read_record(dir, &header)) fatal(e, Site::kDirHeaderRead, dir.file.failure());
+  if (history != nullptr && !history->no_last) prepare_lookups(history->last, dir, c.settings.history_indexed_always);
+  RankedEntry entry;
+  entry.area.assign(c.area);
   for (;;) {
     bool end = false;
     if (DosError e = dir_at_end(dir, &end)) fatal(e, Site::kDirEndTest, dir.file.failure());
@@ -115,105 +118,142 @@ void scan_entries(ScanState& s, DirReader& dir, AreaHistory* history, RankingTab
       // Saved before the subtraction: the counter as read.
       const SaveWords last_rec = save_words(rec + dir_offset::kName, static_cast<uint32_t>(int3_value(times)));
       uint8_t* out = nullptr;
-      if (DosError e = history->successor.write_space(kSaveRecordSize, &out)) fatal(e, Site::kSuccessorWrite, history->successor.failure());
+      if (DosError e = history->successor.write_space(kSaveRecordSize, &out)) {
+        fatal(e, Site::kSuccessorWrite, history->successor.failure());
+      }
       put_save_words(last_rec, out);
       Int3 saved;
       if (!history->no_last && look_up(history->last, last_rec, &saved)) sub_int3(times, saved);
     }
 
-    const bool to_global = s.gen_global && may_rank(s.global_report, s.count, times);
-    const bool to_local = !s.global_only && may_rank(local_report, s.count, times);
+    const uint16_t len = get_u16(rec + dir_offset::kLen);
+    result.totals.files += 1;
+    result.totals.downloads += static_cast<uint64_t>(int3_value(times));
+    result.totals.bytes += uint64_t{len} * kLengthUnit;
+
+    const bool to_global = global != nullptr && may_rank(*global, count, times);
+    const bool to_local = local != nullptr && may_rank(*local, count, times);
     if (!to_global && !to_local) continue;
-    decode_dir_entry(rec, &new_record);
-    new_record.times = times;
-    if (to_global) {
-      add_to_report(s.global_report, s.count, new_record.name.view(), new_record.descrip.view(),
-                    new_record.times, new_record.offline, new_record.date, new_record.len);
-    }
-    if (to_local) {
-      add_to_report(local_report, s.count, new_record.name.view(), new_record.descrip.view(),
-                    new_record.times, new_record.offline, new_record.date, new_record.len);
-    }
+    DirEntry fields;
+    decode_dir_entry(rec, &fields);
+    entry.name = fields.name;
+    entry.desc.assign(fields.descrip.view());
+    entry.dls = times;
+    entry.offline = fields.offline;
+    entry.date = fields.date;
+    entry.len = fields.len;
+    if (to_global) add_to_report(*global, count, entry);
+    if (to_local) add_to_report(*local, count, entry);
   }
 }
 
 // The successor reaches the disk whole, and is closed, before it replaces
 // the history file in one rename, so the area always has one whole history file.
-void replace_history(ScanState& s, AreaHistory& h) {
+void replace_history(const AreaContext& c, AreaHistory& h) {
   if (DosError e = h.successor.sync()) fatal(e, Site::kSuccessorFlush, h.successor.failure());
   if (DosError e = h.successor.close()) fatal(e, Site::kSuccessorClose, h.successor.failure());
   if (!h.no_last) {
     if (DosError e = h.last.file.close()) fatal(e, Site::kHistoryClose, h.last.file.failure());
     if (h.last.built && h.last.stop) {
       // Its unread end was never reached: the run goes on without it.
-      warn(s, "area " + s.area_name + ": history file " + h.last.stop_reason +
-                  "; the records before it were used");
+      warn(c, "history file " + h.last.stop_reason + "; the records before it were used");
     }
-  } else if (dos_exists(h.history_name, &s.dir_listings)) {
+  } else if (dos_exists(h.history_name, &c.listings)) {
     // A history file that could not be opened is kept, never replaced.
     fatal(kDosAccessDenied, Site::kHistoryReplace,
           (h.unreadable.empty() ? h.history_name : h.unreadable) + "; it is kept, not replaced");
   }
   std::string why;
   const std::string successor_path = h.successor.host_path();
-  std::pair<uint64_t, uint64_t> renamed;
-  if (DosError e = dos_rename_over(h.successor_name, h.history_name, &why, &s.dir_listings, &renamed)) {
+  FileIdentity renamed;
+  if (DosError e = dos_rename_over(h.successor_name, h.history_name, &why, &c.listings, &renamed)) {
     fatal(e, Site::kHistoryReplace, why);
   }
   // The new history file is the board's own in place of the old one, whose
   // number the file system may give to a file made later in the run.
-  if (!h.no_last) s.board_files.erase(h.last.file.identity());
-  s.board_files.insert(renamed);
+  if (!h.no_last) c.board_files.remove(h.last.file.identity());
+  c.board_files.add(renamed);
   forget_temporary(shown_host_path(successor_path));
 }
 
 }  // namespace
 
-void do_dir(ScanState& s, std::string path, const std::string& name, const std::string& desc) {
-  path = fix_path(cut_to_255(path));
-  if (!select_area(s, path, name)) return;
+BoardScan::BoardScan(ScanSettings settings, BoardFiles& board_files, DirListings& listings)
+    : settings_(std::move(settings)),
+      board_files_(board_files),
+      listings_(listings),
+      names_used_(settings_.names.size(), false) {
+  global_.name = kGlobalName;
+}
 
-  s.area_name = name;
+// Whether the area is one the run scans: named by -l= (when names were
+// given), and not scanned already under the same key.
+bool BoardScan::select(const std::string& dir, const std::string& name) {
+  if (!settings_.names.empty()) {
+    bool found = false;
+    for (size_t i = 0; i < settings_.names.size(); ++i) {
+      if (settings_.names[i] == name) found = names_used_[i] = true;
+    }
+    if (!found) return false;
+  }
+  return area_keys_.insert(cut_to_255(dir + name)).second;
+}
+
+bool BoardScan::scan(const AreaDef& area, AreaResult* result) {
+  const std::string dir_path = fix_path(cut_to_255(area.dir));
+  if (!select(dir_path, area.name)) return false;
+
+  const AreaContext c{settings_, area.name, board_files_, listings_};
   // An area whose directory file is not there, is not a file or may not be
   // read is passed over; a failure of the system itself ends the run.
   DirReader dir;
-  if (DosError e = dir_open(dir, path + name + ".DIR")) {
+  if (DosError e = dir_open(dir, dir_path + area.name + ".DIR")) {
     if (e != kDosFileNotFound && e != kDosPathNotFound && e != kDosAccessDenied) {
       fatal(e, Site::kDirOpen, dir.file.failure());
     }
-    warn(s, "area " + name + " skipped: cannot open its directory file " + dir.file.failure());
-    s.area_name.clear();
-    return;
+    write_diagnostic(settings_.prog_name, Severity::kWarning,
+                     "area " + area.name + " skipped: cannot open its directory file " + dir.file.failure());
+    return false;
   }
 
-  s.board_files.insert(dir.file.identity());
-  if (!s.dir_files.insert(dir.file.identity()).second) {
-    warn(s, "area " + name + " skipped: its directory file " + dir.file.dos_name() + " (" +
-                shown_host_path(dir.file.host_path()) + ") was scanned already under another spelling");
+  board_files_.add(dir.file.identity());
+  if (!dir_files_.insert(dir.file.identity()).second) {
+    write_diagnostic(settings_.prog_name, Severity::kWarning,
+                     "area " + area.name + " skipped: its directory file " + dir.file.dos_name() + " (" +
+                         shown_host_path(dir.file.host_path()) + ") was scanned already under another spelling");
     dir_close(dir);
-    s.area_name.clear();
-    return;
+    return false;
   }
+
+  result->name = area.name;
+  result->description = area.description;
+  result->dir_dos_path = dir.file.dos_name();
+  result->dir_host_path = dir.file.host_path();
+  result->table.num = 0;
+  result->totals = Totals();
 
   AreaHistory history;
-  const bool history_mode = !s.all_time;
+  const bool history_mode = !settings_.all_time;
   FileLock lock;
   if (history_mode) {
-    lock_area(s, dir, lock);
-    set_up_history(s, path + name, history);
+    lock_area(c, dir, lock);
+    set_up_history(c, dir_path + area.name, history, history_index_);
   }
 
-  RankingTable local_report;
-  scan_entries(s, dir, history_mode ? &history : nullptr, local_report);
+  scan_entries(c, dir, history_mode ? &history : nullptr, settings_.global_table ? &global_.table : nullptr, *result);
   if (DosError e = dir_close(dir)) fatal(e, Site::kDirClose, dir.file.failure());
 
   if (history_mode) {
-    replace_history(s, history);
+    replace_history(c, history);
     unlock_file(lock);
   }
-
-  if (!s.global_only) output_report(s, local_report, name, history.last_time, desc);
-  s.area_name.clear();
+  result->last_date = history.last_time;
+  result->has_since = !history.last_time.empty();
+  result->since = CalendarDate{history.last_date.year, history.last_date.month, history.last_date.day};
+  global_.totals.add(result->totals);
+  return true;
 }
+
+const AreaResult& BoardScan::global_result() { return global_; }
 
 }  // namespace zorvane

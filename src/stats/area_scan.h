@@ -1,18 +1,60 @@
-// The scan of one file area: its directory file ranked into the global and
-// the area's table, all-time or since the previous history-mode run, the
-// history file rewritten, and the area's report written.
+// The scan of the board's file areas, one at a time: each area's directory
+// file ranked into the global table and the area's own, all-time or since
+// the previous history-mode run, and its history file rewritten. Each scan
+// returns the area's result; the run hands it to the sinks.
 #ifndef ZORVANE_STATS_AREA_SCAN_H_
 #define ZORVANE_STATS_AREA_SCAN_H_
 
+#include <cstdint>
+#include <set>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
-#include "stats/scan_state.h"
+#include "base/area_result.h"
+#include "base/board_files.h"
+#include "dos/path_resolver.h"
+#include "stats/history_index.h"
+#include "stats/scan_settings.h"
 
 namespace zorvane {
 
-// PATH is the area's directory (a DOS name), NAME its name, DESC its
-// description, as the definition file gives them.
-void do_dir(ScanState& s, std::string path, const std::string& name, const std::string& desc);
+class BoardScan {
+ public:
+  // `board_files` gets every board file the scan reads or puts in place;
+  // `listings` is the run's, for the successors' names.
+  BoardScan(ScanSettings settings, BoardFiles& board_files, DirListings& listings);
+
+  // Scans one area; false when it is not one the run scans (-l=, already
+  // scanned) or was skipped with a warning. *result is refilled (its table
+  // too, when area tables are on) and stays valid until the next call.
+  bool scan(const AreaDef& area, AreaResult* result);
+
+  // The global table and the board's totals, as a result named kGlobalName.
+  const AreaResult& global_result();
+
+  const ScanSettings& settings() const { return settings_; }
+  // Whether names()[i] named an area of a definition file.
+  const std::vector<bool>& names_used() const { return names_used_; }
+  // The key (directory + name) of every area scanned so far.
+  const std::unordered_set<std::string>& area_keys() const { return area_keys_; }
+
+ private:
+  bool select(const std::string& dir, const std::string& name);
+
+  ScanSettings settings_;
+  BoardFiles& board_files_;
+  DirListings& listings_;
+  std::vector<bool> names_used_;
+  std::unordered_set<std::string> area_keys_;
+  // The host file (device, inode) of every .DIR scanned so far, so that one
+  // area reached by two spellings of its path is scanned once.
+  std::set<FileIdentity> dir_files_;
+  // Storage of the history-file index, refilled area by area, so that it is
+  // allocated once per run and not per area or entry.
+  HistoryIndex history_index_;
+  AreaResult global_;
+};
 
 }  // namespace zorvane
 

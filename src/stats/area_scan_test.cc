@@ -12,13 +12,16 @@
 #include <chrono>
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "base/run_end.h"
-#include "driver/run_state.h"
+#include "base/area_result.h"
+#include "base/board_files.h"
+#include "dos/path_resolver.h"
 #include "stats/history_index.h"
 #include "tests/support/board.h"
 #include "tests/support/fault_host.h"
@@ -38,6 +41,8 @@ struct Outcome {
   std::string out;                        // standard output
   std::string err;                        // standard error
   std::vector<LoggedOp> ops;              // every host operation, in order
+  bool scanned = false;                   // the area was scanned (not skipped)
+  AreaResult result;                      // what the scan returned
 };
 
 class AreaScan : public ::testing::Test {
@@ -46,12 +51,23 @@ class AreaScan : public ::testing::Test {
     testkit::make_dirs(board());
     start_run(/*history=*/true);
   }
-  void TearDown() override { reset_run_state(); }
-
-  // A fresh run: starting values, then the mode.
+  // A fresh run: starting values, then the mode. The scan itself is made
+  // at the run's first area, with the settings as they are then.
   void start_run(bool history) {
-    reset_run_state();
-    g_run.all_time = !history;
+    settings = ScanSettings();
+    settings.prog_name = "zorvane";
+    settings.all_time = !history;
+    scan_.reset();
+    board_files_ = BoardFiles();
+    listings_ = std::make_unique<DirListings>();
+  }
+  BoardScan& run() {
+    if (!scan_) scan_ = std::make_unique<BoardScan>(settings, board_files_, *listings_);
+    return *scan_;
+  }
+  const RankingTable& global_table() { return run().global_result().table; }
+  bool do_area(const std::string& path, const std::string& name, const std::string& desc, AreaResult* result) {
+    return run().scan(AreaDef{path, name, desc}, result);
   }
 
   std::string board() const { return tmp_.at("BOARD"); }
@@ -70,7 +86,7 @@ class AreaScan : public ::testing::Test {
     {
       ScopedHost scope(&fh);
       try {
-        do_dir(g_run, path.empty() ? board() : path, name, "Test area");
+        o.scanned = do_area(path.empty() ? board() : path, name, "Test area", &o.result);
       } catch (const RunEnd& end) {
         o.fatal = end.kind == RunEnd::Kind::kFatal;
         o.number = end.error.number;
@@ -89,7 +105,11 @@ class AreaScan : public ::testing::Test {
     return out;
   }
 
+  ScanSettings settings;
   testkit::TempDir tmp_;
+  std::unique_ptr<BoardScan> scan_;
+  BoardFiles board_files_;
+  std::unique_ptr<DirListings> listings_;
 };
 
 // The ranking of a history-mode scan as a front-to-back lookup gives it:
@@ -124,6 +144,41 @@ int seeks(const Outcome& o) {
 constexpr int kByRecords = 1;
 constexpr int kByNames = 2;
 
+TEST_F(AreaScan, ResultsNameTheAreaAndCarryItsTotals) {
+  start_run(false);
+  settings.area_tables = true;
+  testkit::write_file(file("A.DIR"), testkit::dir_bytes({{"BIG.ZIP", "big", 7, 65535},
+                                                         {"OFF.ZIP", "inactive", 50, 8, 90, 1, 1, false},
+                                                         {"NONE.ZIP", "never fetched", 0, 1}}));
+  testkit::write_file(file("B.DIR"), testkit::dir_bytes({{"SMALL.ZIP", "small", 9, 3}}));
+  Outcome a = scan("A");
+  ASSERT_TRUE(a.scanned);
+  EXPECT_EQ(a.result.name, "A");
+  EXPECT_EQ(a.result.description, "Test area");
+  EXPECT_EQ(a.result.dir_host_path, file("A.DIR"));
+  EXPECT_EQ(a.result.last_date, "");
+  EXPECT_FALSE(a.result.has_since);
+  // The inactive entry counts nowhere; the one never downloaded is read but not ranked.
+  EXPECT_EQ(a.result.totals.files, 2u);
+  EXPECT_EQ(a.result.totals.downloads, 7u);
+  EXPECT_EQ(a.result.totals.bytes, 65536u * 128);
+  ASSERT_EQ(a.result.table.num, 1);
+  EXPECT_EQ(a.result.table.names[0].area.str(), "A");
+  EXPECT_EQ(a.result.table.names[0].size_bytes(), 65535u * 128);
+  Outcome b = scan("B");
+  ASSERT_TRUE(b.scanned);
+  EXPECT_EQ(b.result.totals.downloads, 9u);
+  // The global result: the board's totals, each entry with its own area.
+  const AreaResult& global = run().global_result();
+  EXPECT_EQ(global.name, "Global");
+  EXPECT_EQ(global.totals.files, 3u);
+  EXPECT_EQ(global.totals.downloads, 16u);
+  EXPECT_EQ(global.totals.bytes, (65536u + 3) * 128);
+  ASSERT_EQ(global.table.num, 2);
+  EXPECT_EQ(global.table.names[0].area.str(), "B");
+  EXPECT_EQ(global.table.names[1].area.str(), "A");
+}
+
 TEST_F(AreaScan, TwoHistoryRunsCountTheDownloadsSinceTheFirst) {
   // First run: no history file, so every count is the full counter.
   testkit::write_file(file("A.DIR"), testkit::dir_bytes({{"GROW.ZIP", "grows", 10},
@@ -132,12 +187,12 @@ TEST_F(AreaScan, TwoHistoryRunsCountTheDownloadsSinceTheFirst) {
                                                          {"DUP.ZIP", "first of two", 4},
                                                          {"OFF.ZIP", "inactive", 50, 8, 90, 1, 1, false},
                                                          {"DUP.ZIP", "second of two", 1}}));
-  g_run.global_only = false;
+  settings.area_tables = true;
   Outcome first = scan("A");
   ASSERT_FALSE(first.fatal);
-  EXPECT_EQ(ranked(g_run.global_report),
+  EXPECT_EQ(ranked(global_table()),
             (Ranked{{"GROW.ZIP", 10}, {"REUP.ZIP", 10}, {"STALE.ZIP", 8}, {"DUP.ZIP", 4}, {"DUP.ZIP", 1}}));
-  EXPECT_NE(first.out.find("(A) as of 12-22-26"), std::string::npos) << first.out;
+  EXPECT_EQ(first.result.last_date, "");
   EXPECT_EQ(testkit::read_file(file("A.DLS")),
             testkit::dls_bytes({{"GROW.ZIP", 10}, {"REUP.ZIP", 10}, {"STALE.ZIP", 8}, {"DUP.ZIP", 4}, {"DUP.ZIP", 1}}));
   EXPECT_EQ(testkit::list_dir(board()), (std::vector<std::string>{"A.DIR", "A.DLS"}));
@@ -152,12 +207,16 @@ TEST_F(AreaScan, TwoHistoryRunsCountTheDownloadsSinceTheFirst) {
                                                          {"DUP.ZIP", "second of two", 9},
                                                          {"OFF.ZIP", "active again", 50}}));
   start_run(true);
-  g_run.global_only = false;
+  settings.area_tables = true;
   Outcome second = scan("A");
   ASSERT_FALSE(second.fatal);
-  EXPECT_EQ(ranked(g_run.global_report),
+  EXPECT_EQ(ranked(global_table()),
             (Ranked{{"OFF.ZIP", 50}, {"NEW.ZIP", 7}, {"GROW.ZIP", 5}, {"DUP.ZIP", 5}, {"DUP.ZIP", 2}}));
-  EXPECT_NE(second.out.find("(A) from 11-07-93 to 12-22-26"), std::string::npos) << second.out;
+  EXPECT_EQ(second.result.last_date, "11-07-93");
+  // Six active entries of 1,024 bytes; 5 + 0 + 2 + 7 + 5 + 50 downloads since the first run.
+  EXPECT_EQ(second.result.totals.files, 6u);
+  EXPECT_EQ(second.result.totals.downloads, 69u);
+  EXPECT_EQ(second.result.totals.bytes, 6u * 1024);
   EXPECT_EQ(testkit::read_file(file("A.DLS")),
             testkit::dls_bytes({{"GROW.ZIP", 15}, {"REUP.ZIP", 3}, {"DUP.ZIP", 6}, {"NEW.ZIP", 7},
                                 {"DUP.ZIP", 9}, {"OFF.ZIP", 50}}));
@@ -168,7 +227,7 @@ TEST_F(AreaScan, TwoHistoryRunsCountTheDownloadsSinceTheFirst) {
   std::string saved = testkit::read_file(file("A.DLS"));
   start_run(true);
   ASSERT_FALSE(scan("A").fatal);
-  EXPECT_EQ(ranked(g_run.global_report), (Ranked{{"DUP.ZIP", 3}}));
+  EXPECT_EQ(ranked(global_table()), (Ranked{{"DUP.ZIP", 3}}));
   EXPECT_EQ(testkit::read_file(file("A.DLS")), saved);
 }
 
@@ -176,11 +235,11 @@ TEST_F(AreaScan, EmptyHistoryFileMatchesNothing) {
   testkit::write_file(file("A.DIR"), testkit::dir_bytes({{"X.ZIP", "x", 3}}));
   testkit::write_file(file("A.DLS"), "");
   testkit::set_mtime(file("A.DLS"), 2000, 1, 5);
-  g_run.global_only = false;
+  settings.area_tables = true;
   Outcome o = scan("A");
   ASSERT_FALSE(o.fatal);
-  EXPECT_EQ(ranked(g_run.global_report), (Ranked{{"X.ZIP", 3}}));
-  EXPECT_NE(o.out.find("(A) from 01-05-00 to 12-22-26"), std::string::npos) << o.out;
+  EXPECT_EQ(ranked(global_table()), (Ranked{{"X.ZIP", 3}}));
+  EXPECT_EQ(o.result.last_date, "01-05-00");
   EXPECT_EQ(testkit::read_file(file("A.DLS")), testkit::dls_bytes({{"X.ZIP", 3}}));
 
   // An area with no active entry gets an empty history file.
@@ -196,11 +255,11 @@ TEST_F(AreaScan, AllTimeCountsTheCountersAndLeavesHistoryFilesAlone) {
   testkit::write_file(file("A.DLS"), old);
   testkit::write_file(file("A.$$$"), "junk");
   start_run(/*history=*/false);
-  g_run.global_only = false;
+  settings.area_tables = true;
   Outcome o = scan("A");
   ASSERT_FALSE(o.fatal);
-  EXPECT_EQ(ranked(g_run.global_report), (Ranked{{"Y.ZIP", 30}, {"X.ZIP", 12}}));
-  EXPECT_NE(o.out.find("(A) as of 12-22-26"), std::string::npos) << o.out;
+  EXPECT_EQ(ranked(global_table()), (Ranked{{"Y.ZIP", 30}, {"X.ZIP", 12}}));
+  EXPECT_EQ(o.result.last_date, "");
   // One file opened (the .DIR), nothing created, renamed or erased.
   int opens = 0;
   for (const LoggedOp& l : o.ops) {
@@ -232,35 +291,34 @@ TEST_F(AreaScan, EachAreaKeyIsScannedOnce) {
   };
   for (const Call& c : calls) {
     ASSERT_FALSE(scan(c.name, c.path).fatal);
-    EXPECT_EQ(g_run.global_report.num, c.ranked_after) << c.path << " " << c.name;
+    EXPECT_EQ(global_table().num, c.ranked_after) << c.path << " " << c.name;
   }
-  EXPECT_EQ(g_run.dir_keys.size(), 4u);
-  EXPECT_EQ(g_run.dir_keys.count(p + "\\A"), 1u);
+  EXPECT_EQ(run().area_keys().size(), 4u);
+  EXPECT_EQ(run().area_keys().count(p + "\\A"), 1u);
 
   testkit::write_file(file("MISSING.DIR"), testkit::dir_bytes({{"M.ZIP", "m", 1}}));
   ASSERT_FALSE(scan("MISSING").fatal);
-  EXPECT_EQ(g_run.global_report.num, 1);
+  EXPECT_EQ(global_table().num, 1);
   testkit::write_file(file("B.DIR"), testkit::dir_bytes({{"B.ZIP", "b", 1}}));
   ASSERT_FALSE(scan("B").fatal);  // another file: scanned
-  EXPECT_EQ(g_run.global_report.num, 2);
+  EXPECT_EQ(global_table().num, 2);
 
   // The guard has no capacity: after 150 other areas the first is still known.
   for (int i = 0; i < 150; ++i) scan("N" + std::to_string(i));
   ASSERT_FALSE(scan("A").fatal);
-  EXPECT_EQ(g_run.global_report.num, 2);
-  EXPECT_EQ(g_run.dir_keys.size(), 155u);
+  EXPECT_EQ(global_table().num, 2);
+  EXPECT_EQ(run().area_keys().size(), 155u);
 }
 
 TEST_F(AreaScan, NameFilterComparesExactly) {
   testkit::write_file(file("A.DIR"), testkit::dir_bytes({{"X.ZIP", "x", 1}}));
   start_run(false);
-  g_run.name_count = 1;
-  g_run.name_list[0] = "A";
+  settings.names = {"A"};
   ASSERT_FALSE(scan("a").fatal);
-  EXPECT_EQ(g_run.global_report.num, 0);
-  EXPECT_EQ(g_run.dir_keys.size(), 0u);  // left out before the guard
+  EXPECT_EQ(global_table().num, 0);
+  EXPECT_EQ(run().area_keys().size(), 0u);  // left out before the guard
   ASSERT_FALSE(scan("A").fatal);
-  EXPECT_EQ(g_run.global_report.num, 1);
+  EXPECT_EQ(global_table().num, 1);
 }
 
 TEST_F(AreaScan, FaultAtTheRenameLeavesTheOldHistoryWhole) {
@@ -298,8 +356,8 @@ TEST_F(AreaScan, SuccessorIsSyncedAndClosedBeforeItReplacesTheHistory) {
   fh.fixed_today = HostDate{2026, 12, 22};
   {
     ScopedHost scope(&fh);
-    do_dir(g_run, board(), "A", "Many entries");
-    do_dir(g_run, board(), "B", "No history");
+    { AreaResult r; do_area(board(), "A", "Many entries", &r); }
+    { AreaResult r; do_area(board(), "B", "No history", &r); }
   }
   const std::vector<LoggedOp>& log = fh.log();
   for (const std::string area : {"A", "B"}) {
@@ -363,7 +421,7 @@ TEST_F(AreaScan, EveryFaultLeavesOneWholeHistoryFile) {
       EXPECT_EQ(static_cast<uint32_t>(o.site) >> 16, 0x0202u) << "operation " << n;
     } else {
       // Only a .DIR that could not be opened passes silently.
-      EXPECT_TRUE(now == fresh || g_run.global_report.num == 0) << "operation " << n;
+      EXPECT_TRUE(now == fresh || global_table().num == 0) << "operation " << n;
     }
   }
 }
@@ -385,7 +443,7 @@ TEST_F(AreaScan, AnAreaLockedByAnotherRunIsWaitedForThenGivenUp) {
   ASSERT_EQ(::flock(other, LOCK_EX), 0);
 #endif
 
-  g_run.lock_wait = 0;
+  settings.lock_wait = 0;
   Outcome o = scan("A");
   EXPECT_TRUE(o.fatal);
   EXPECT_EQ(o.number, 5);
@@ -400,7 +458,7 @@ TEST_F(AreaScan, AnAreaLockedByAnotherRunIsWaitedForThenGivenUp) {
 
   // Let go a moment after the run starts to wait: it goes on, and counts since that history.
   start_run(true);
-  g_run.lock_wait = 20;
+  settings.lock_wait = 20;
 #ifdef _WIN32
   std::thread release([other_lock] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -419,7 +477,7 @@ TEST_F(AreaScan, AnAreaLockedByAnotherRunIsWaitedForThenGivenUp) {
   ::close(other);
 #endif
   EXPECT_FALSE(o.fatal);
-  EXPECT_EQ(ranked(g_run.global_report), (Ranked{{"X.ZIP", 10}}));
+  EXPECT_EQ(ranked(global_table()), (Ranked{{"X.ZIP", 10}}));
   EXPECT_EQ(testkit::read_file(file("A.DLS")), testkit::dls_bytes({{"X.ZIP", 15}}));
 }
 
@@ -431,7 +489,7 @@ TEST_F(AreaScan, UnreadableHistoryFileIsKeptAndEndsTheRun) {
   EXPECT_TRUE(o.fatal);
   EXPECT_EQ(o.number, 5);
   EXPECT_EQ(o.site, Site::kHistoryReplace);
-  EXPECT_EQ(ranked(g_run.global_report), (Ranked{{"X.ZIP", 15}}));  // no history: full counts
+  EXPECT_EQ(ranked(global_table()), (Ranked{{"X.ZIP", 15}}));  // no history: full counts
   EXPECT_EQ(testkit::read_file(file("A.DLS/KEEP")), "kept");
 }
 
@@ -473,7 +531,7 @@ TEST_F(AreaScan, HistoryBeyondTheFormerIndexCapIsFound) {
                       testkit::dir_bytes({{"F0", "f", 10}, {"X.ZIP", "x", 10}, {"Y.ZIP", "y", 10}}));
   testkit::write_file(file("A.DLS"), dls);
   ASSERT_FALSE(scan("A").fatal);
-  EXPECT_EQ(ranked(g_run.global_report), (Ranked{{"Y.ZIP", 10}, {"F0", 9}, {"X.ZIP", 7}}));
+  EXPECT_EQ(ranked(global_table()), (Ranked{{"Y.ZIP", 10}, {"F0", 9}, {"X.ZIP", 7}}));
 
   // With an incomplete record at the end, the miss of Y.ZIP reaches it.
   testkit::write_file(file("A.DLS"), dls + "\x01");
@@ -504,10 +562,10 @@ TEST_F(AreaScan, DuplicatesAcrossTheSwitchBetweenTheTwoWaysKeepTheFirstRecord) {
       }
       testkit::write_file(file("A.DLS"), testkit::dls_bytes(records));
       start_run(true);
-      g_run.history_indexed_always = 2;
+      settings.history_indexed_always = 2;
       Outcome o = scan("A");
       ASSERT_FALSE(o.fatal) << count << " " << layout;
-      EXPECT_EQ(ranked(g_run.global_report), literal_ranking(files, records)) << count << " " << layout;
+      EXPECT_EQ(ranked(global_table()), literal_ranking(files, records)) << count << " " << layout;
       EXPECT_EQ(seeks(o), count <= 6 ? kByRecords : kByNames) << count;
     }
   }
@@ -533,8 +591,8 @@ TEST_F(AreaScan, FirstRecordBeyondTheFormerCapIsFoundEitherWay) {
     start_run(true);
     Outcome o = scan("A");
     ASSERT_FALSE(o.fatal) << files.size();
-    EXPECT_EQ(ranked(g_run.global_report), literal_ranking(files, records)) << files.size();
-    EXPECT_EQ(ranked(g_run.global_report), (Ranked{{"Y.ZIP", 10}, {"F0", 9}, {"X.ZIP", 7}, {"X.ZIP", 5}}));
+    EXPECT_EQ(ranked(global_table()), literal_ranking(files, records)) << files.size();
+    EXPECT_EQ(ranked(global_table()), (Ranked{{"Y.ZIP", 10}, {"F0", 9}, {"X.ZIP", 7}, {"X.ZIP", 5}}));
     EXPECT_EQ(seeks(o), way) << files.size();
 
     // With an incomplete record at the end, the miss of Y.ZIP reaches it.
@@ -581,7 +639,7 @@ TEST_F(AreaScan, IncompleteLastRecordIsFatalOnlyWhereALookupReachesItEitherWay) 
       testkit::write_file(file("A.DLS"), cut);
       start_run(true);
       // The history file's 7 whole records against the .DIR's 4 at most.
-      g_run.history_indexed_always = way == kByNames ? 0 : kHistoryIndexedAlways;
+      settings.history_indexed_always = way == kByNames ? 0 : kHistoryIndexedAlways;
       Outcome o = scan("A");
       const std::string what = std::string(c.what) + (way == kByNames ? " (names)" : " (records)");
       EXPECT_EQ(o.fatal, c.site != Site::kNone) << what;
@@ -590,7 +648,7 @@ TEST_F(AreaScan, IncompleteLastRecordIsFatalOnlyWhereALookupReachesItEitherWay) 
         EXPECT_EQ(o.site, c.site) << what;
         EXPECT_EQ(testkit::read_file(file("A.DLS")), cut) << what;
       } else {
-        EXPECT_EQ(ranked(g_run.global_report), literal_ranking(c.files, records)) << what;
+        EXPECT_EQ(ranked(global_table()), literal_ranking(c.files, records)) << what;
         EXPECT_NE(testkit::read_file(file("A.DLS")), cut) << what;
       }
       const bool looked_up = c.files.front().active;
@@ -615,7 +673,7 @@ TEST_F(AreaScan, EntriesTheFirstReadingDidNotSeeAreLookedUpInOrder) {
     testkit::write_file(file("A.DIR"), testkit::dir_bytes(before));
     testkit::write_file(file("A.DLS"), testkit::dls_bytes(records) + tail);
     start_run(true);
-    g_run.history_indexed_always = 0;
+    settings.history_indexed_always = 0;
     bool rewritten = false;
     Outcome o = scan("A", "", 0, [&](long, HostOp op) {
       if (op == HostOp::kSeek && !rewritten) {
@@ -626,7 +684,7 @@ TEST_F(AreaScan, EntriesTheFirstReadingDidNotSeeAreLookedUpInOrder) {
     ASSERT_TRUE(rewritten);
     if (tail.empty()) {
       ASSERT_FALSE(o.fatal);
-      EXPECT_EQ(ranked(g_run.global_report), literal_ranking(after, records));
+      EXPECT_EQ(ranked(global_table()), literal_ranking(after, records));
     } else {
       // D.ZIP matches no whole record: its read in order reaches the cut one.
       EXPECT_TRUE(o.fatal);

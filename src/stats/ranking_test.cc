@@ -4,10 +4,21 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorvane {
 namespace {
+
+// An entry as the scan offers it: texts cut to the entry's fields.
+RankedEntry entry(std::string_view name, std::string_view desc, uint32_t dls, bool offline = false) {
+  RankedEntry e;
+  e.name.assign(name);
+  e.desc.assign(desc);
+  e.dls = int3_from_u24(dls);
+  e.offline = offline;
+  return e;
+}
 
 struct Offer {
   std::string name;
@@ -18,7 +29,7 @@ struct Offer {
 std::vector<std::string> rank(uint8_t count, const std::vector<Offer>& offers) {
   RankingTable t;
   for (const Offer& o : offers) {
-    add_to_report(t, count, o.name, "d", int3_from_u24(o.dls), false, DateRec{90, 1, 1}, 8);
+    add_to_report(t, count, entry(o.name, "d", o.dls));
   }
   std::vector<std::string> out;
   for (int i = 0; i < t.num; ++i) {
@@ -58,10 +69,10 @@ TEST(Ranking, FullHundredShiftsWithoutOverrun) {
   auto table = std::make_unique<RankingTable>();
   RankingTable& t = *table;
   for (int i = 0; i < 100; ++i) {
-    add_to_report(t, 100, "F" + std::to_string(i), "", int3_from_u24(1000 - i), false, DateRec{}, 0);
+    add_to_report(t, 100, entry("F" + std::to_string(i), "", 1000 - i));
   }
   ASSERT_EQ(t.num, 100);
-  add_to_report(t, 100, "TOP", "", int3_from_u24(5000), false, DateRec{}, 0);
+  add_to_report(t, 100, entry("TOP", "", 5000));
   EXPECT_EQ(t.num, 100);
   EXPECT_EQ(t.names[0].name.str(), "TOP");
   EXPECT_EQ(t.names[1].name.str(), "F0");
@@ -70,7 +81,7 @@ TEST(Ranking, FullHundredShiftsWithoutOverrun) {
 
 TEST(Ranking, LongTextsAreCut) {
   RankingTable t;
-  add_to_report(t, 10, "ABCDEFGHIJKLMNOP", std::string(50, 'd'), int3_from_u24(1), true, DateRec{}, 0);
+  add_to_report(t, 10, entry("ABCDEFGHIJKLMNOP", std::string(50, 'd'), 1, true));
   EXPECT_EQ(t.names[0].name.str(), "ABCDEFGHIJKL");
   EXPECT_EQ(t.names[0].desc.str(), std::string(40, 'd'));
   EXPECT_TRUE(t.names[0].offline);

@@ -1,0 +1,129 @@
+#include "report/text_report.h"
+
+#include <string>
+#include <utility>
+
+#include "base/config_record.h"
+#include "base/run_end.h"
+#include "base/text_helpers.h"
+#include "dos/console.h"
+
+namespace zorvane {
+
+bool report_file_name_ok(const std::string& name) {
+  return name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
+}
+
+TextReport::TextReport(TextReportOptions options, const BoardFiles& board_files, DirListings& listings,
+                       Publisher& publisher)
+    : options_(std::move(options)), board_files_(board_files), listings_(listings), publisher_(publisher) {
+  printer_open(printer_);
+}
+
+void TextReport::warn(const std::string& text) const {
+  write_diagnostic(options_.prog_name, Severity::kWarning, text);
+}
+
+Destinations TextReport::destinations(bool with_file) {
+  Destinations to;
+  to.color_screen = options_.color_screen;
+  to.color_file = options_.color_file;
+  to.file = with_file ? &file_ : nullptr;
+  to.printer = options_.printer ? &printer_ : nullptr;
+  return to;
+}
+
+void TextReport::begin_run() {
+  const bool single_file = !options_.out_file_name.empty();
+  if (single_file) {
+    const std::string& name = options_.out_file_name;
+    std::string why;
+    if (file_.create_whole(name, &listings_)) {
+      why = "cannot create the report file " + file_.failure();
+    } else if (is_board_file(file_)) {
+      why = "the report file " + name + " (" + shown_host_path(file_.published_path()) + ") is the board's own " +
+            kConfigName;
+      file_.discard();
+    }
+    if (!why.empty()) {
+      write_screen_line("Error - Can't open output file --> " + name, false);
+      write_diagnostic(options_.prog_name, Severity::kError, why);
+      early_end();
+    }
+  }
+  write_banner(destinations(single_file), options_.prog_name);
+}
+
+void TextReport::area(const AreaResult& result) { report(result); }
+
+void TextReport::global(const AreaResult& result) { report(result); }
+
+bool TextReport::open_own_file(const std::string& name) {
+  // A name that would take its file out of the current directory gets none;
+  // its report still reaches the screen (and printer).
+  if (!report_file_name_ok(name)) {
+    warn("area " + name + ": no report file written: its name holds \\, / or :, or is . or .., " +
+         "which would place the file outside the current directory");
+    return false;
+  }
+  const std::string file_name = cut_to_255(name + "." + options_.ext);
+  if (DosError e = file_.create_whole(file_name, &listings_)) fatal(e, Site::kReportCreate, file_.failure());
+  if (is_board_file(file_)) {
+    warn("area " + name + ": no report file written: " + file_name + " (" + shown_host_path(file_.published_path()) +
+         ") is one of the board's own files");
+    file_.discard();
+    return false;
+  }
+  const std::string& where = file_.published_path();
+  auto [at, first] = report_files_.try_emplace(host_path_key(where), where, name);
+  if (!first) {
+    warn("reports " + at->second.second + " and " + name + " both go to " + file_name + " (" +
+         shown_host_path(at->second.first) + "); the later replaces the earlier");
+    at->second.second = name;
+  }
+  return true;
+}
+
+void TextReport::report(const AreaResult& result) {
+  const bool single_file = !options_.out_file_name.empty();
+  bool own_file = false;
+  if (options_.per_report_files) {
+    own_file = open_own_file(result.name);
+    // The banner reaches the screen (and printer) before the file is a destination.
+    write_banner(destinations(false), options_.prog_name);
+  }
+  write_report(destinations(single_file || own_file), options_.look, result);
+  if (own_file) finish_file(Site::kReportFinish);
+}
+
+void TextReport::finish_file(Site site) {
+  // A report file the run has since found to be one of the board's own
+  // (a .DIR, .DLS or FILE*.DEF read after it was opened) is not put in place.
+  if (is_board_file(file_)) {
+    std::string what =
+        file_.dos_name() + " (" + shown_host_path(file_.published_path()) + ") is one of the board's own files; it is not replaced";
+    file_.discard();
+    fatal(kDosAccessDenied, site, what);
+  }
+  if (options_.color_file) {
+    std::string line = std::string("\\NO") + kLineEnd;
+    if (DosError e = file_.write(line.data(), line.size())) fatal(e, site, file_.failure());
+  }
+  if (DosError e = publisher_.publish(file_)) fatal(e, site, file_.failure());
+}
+
+void TextReport::finish() {
+  if (!options_.out_file_name.empty()) finish_file(Site::kReportFileClose);
+  if (options_.printer) {
+    std::string ff = std::string("\f") + kLineEnd;
+    if (DosError e = printer_write(printer_, ff)) fatal(e, Site::kPrinterFinish, printer_failure(printer_));
+  }
+  if (DosError e = printer_close(printer_)) fatal(e, Site::kPrinterFinish, printer_failure(printer_));
+  if (options_.color_screen) {
+    std::string line = std::string("\\NO") + kLineEnd;
+    std::string why;
+    if (DosError e = screen_write(line, &why)) fatal(e, Site::kScreenFinish, "standard output: " + why);
+  }
+}
+
+}  // namespace zorvane
