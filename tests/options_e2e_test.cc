@@ -272,5 +272,30 @@ TEST(OptionsE2E, HistoryModeTwiceInARow) {
   EXPECT_FALSE(has(r.out, "BETA1.ZIP")) << r.out;
 }
 
+// --help and --version are answered before anything else is read, even a
+// DOSBox configuration that cannot be; a long option that is not one is an
+// invalid parameter as any other.
+TEST(OptionsE2E, LongOptionsHelpVersionAndRefusals) {
+  testkit::TempDir dir;
+  write_board(dir);
+  const std::vector<std::pair<std::string, std::string>> env = {{"ZORVANE_DOSBOX_CONF", dir.at("missing.conf")}};
+  Result version = run_binary({"-x", "--version"}, dir.path(), env);
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, crlf_lines({"zorvane 1.0.0", "Licence: MIT, Copyright (c) 2026 the Zorvane authors; see LICENSE"}));
+  EXPECT_EQ(version.err, "");
+  Result help = run_binary({"--help"}, dir.path(), env);
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: zorvane [-nnn]")) << help.out;
+  EXPECT_TRUE(has(help.out, "[--json=file]")) << help.out;
+  EXPECT_EQ(help.err, "");
+  for (const std::string bad : {"--", "--verbose", "--json=", "--Help"}) {
+    Result r = run_binary({bad}, dir.path());
+    EXPECT_EQ(r.exit_code, 1) << bad;
+    EXPECT_TRUE(has(r.out, "Invalid Parameter - " + bad + "\r\n")) << bad;
+    EXPECT_FALSE(has(r.out, "--json=file")) << bad << ": the classic usage text is unchanged";
+    EXPECT_TRUE(has(r.err, "--json=FILE")) << bad << ": " << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace zorvane

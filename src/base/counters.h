@@ -19,9 +19,13 @@ inline constexpr uint8_t kGreaterOrEqual = 3;
 inline constexpr uint8_t kLess = 4;
 inline constexpr uint8_t kLessOrEqual = 5;
 
-// These are inline: the scan calls them for every entry.
+// The layout of a counter in one place: low word, then high byte. These are
+// inline: the scan calls them for every entry.
 inline int32_t int3_value(Int3 x) {
   return static_cast<int32_t>((static_cast<uint32_t>(x.high) << 16) | x.low);
+}
+inline Int3 int3_from_u24(uint32_t v) {
+  return Int3{static_cast<uint16_t>(v & 0xFFFF), static_cast<uint8_t>((v >> 16) & 0xFF)};
 }
 // True when the relation of X to Y is among those FUNC names.
 inline bool compare_int3(Int3 x, uint8_t func, Int3 y) {
@@ -33,13 +37,7 @@ inline bool compare_int3(Int3 x, uint8_t func, Int3 y) {
 // X := X - Y, floored at zero.
 inline void sub_int3(Int3& x, Int3 y) {
   int32_t ans = int3_value(x) - int3_value(y);
-  if (ans < 0) ans = 0;
-  x.low = static_cast<uint16_t>(ans & 65535);
-  x.high = static_cast<uint8_t>((static_cast<uint32_t>(ans) >> 16) & 255);
-}
-
-inline Int3 int3_from_u24(uint32_t v) {
-  return Int3{static_cast<uint16_t>(v & 0xFFFF), static_cast<uint8_t>((v >> 16) & 0xFF)};
+  x = int3_from_u24(static_cast<uint32_t>(ans < 0 ? 0 : ans));
 }
 
 }  // namespace zorvane

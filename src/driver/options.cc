@@ -23,6 +23,7 @@ struct Parse {
   const std::string& prog;
   bool seen_ind = false;
   bool seen_out_file = false;
+  std::string out_file_typed;  // -f= as typed, to tell it from --json= and --html=
   void warn(const std::string& text) const { write_diagnostic(prog, Severity::kWarning, text); }
 };
 
@@ -94,6 +95,56 @@ void warn_flag_value(const Parse& p, const std::string& as_typed, const std::str
   }
 }
 
+// What the diagnostic of a refused long option adds.
+constexpr const char* kLongOptions =
+    "the long options are --help, --version, --json=FILE, --html=FILE and --ansi=EXT";
+
+// Two report files named alike: host paths and DOS names are compared as
+// the board's DOS names are, ignoring case, with either separator.
+bool same_file(const std::string& a, const std::string& b) {
+  auto key = [](std::string s) {
+    for (char& c : s) c = c == '/' ? '\\' : ascii_upper(c);
+    while (s.size() >= 2 && s[0] == '.' && s[1] == '\\') s.erase(0, 2);
+    return s;
+  };
+  return !a.empty() && !b.empty() && key(a) == key(b);
+}
+
+// Applies one parameter that begins with "--" (as typed: long option values
+// are not upper-cased); false, with the reason in *why, when it is invalid.
+bool apply_long(Parse& p, const std::string& as_typed, std::string* why) {
+  Options& o = p.o;
+  if (as_typed == "--help" || as_typed == "--version") return true;  // answered before the parse
+  const size_t eq = as_typed.find('=');
+  const std::string name = as_typed.substr(0, eq);
+  const std::string value = eq == std::string::npos ? std::string() : as_typed.substr(eq + 1);
+  if (name != "--json" && name != "--html" && name != "--ansi") {
+    *why = std::string("no such option; ") + kLongOptions;
+    return false;
+  }
+  if (value.empty()) {
+    *why = name + "= needs a value (" + kLongOptions + ")";
+    return false;
+  }
+  if (name == "--ansi") {
+    const std::string ext = to_upper(value);
+    if (o.per_report_files && ext == o.ext) {
+      *why = "--ansi= and -e= cannot name the same extension";
+      return false;
+    }
+    o.ansi_ext = ext;
+    return true;
+  }
+  std::string& mine = name == "--json" ? o.json_file : o.html_file;
+  const std::string& other = name == "--json" ? o.html_file : o.json_file;
+  if (same_file(value, other) || same_file(value, p.out_file_typed)) {
+    *why = "--json=, --html= and -f= cannot name the same file";
+    return false;
+  }
+  mine = value;
+  return true;
+}
+
 // Applies one parameter (upper-cased; as_typed as given); false, with the
 // reason in *WHY, when it is invalid.
 bool apply(Parse& p, const std::string& param, const std::string& as_typed, std::string* why) {
@@ -129,6 +180,10 @@ bool apply(Parse& p, const std::string& param, const std::string& as_typed, std:
     case 'E':
       *why = p.seen_out_file ? "-e= and -f= cannot be used together" : "-e= needs an extension, as in -e=BBS";
       if (value.empty() || value[0] != '=' || p.seen_out_file) return false;
+      if (!o.ansi_ext.empty() && value.substr(1) == o.ansi_ext) {
+        *why = "--ansi= and -e= cannot name the same extension";
+        return false;
+      }
       p.seen_ind = true;
       o.ext = value.substr(1);
       o.per_report_files = true;
@@ -137,7 +192,12 @@ bool apply(Parse& p, const std::string& param, const std::string& as_typed, std:
     case 'F':
       *why = p.seen_ind ? "-e= and -f= cannot be used together" : "-f= needs a file name, as in -f=REPORT.TXT";
       if (value.size() < 2 || value[0] != '=' || p.seen_ind) return false;
+      if (same_file(as_typed.substr(3), o.json_file) || same_file(as_typed.substr(3), o.html_file)) {
+        *why = "--json=, --html= and -f= cannot name the same file";
+        return false;
+      }
       p.seen_out_file = true;
+      p.out_file_typed = as_typed.substr(3);
       o.out_file_name = value.substr(1);
       return true;
     case 'I':
@@ -182,11 +242,13 @@ std::string usage_row(const std::string& option, const std::string& what) {
 }  // namespace
 
 void parse_command_line(const std::vector<std::string>& params, const std::string& prog_name, Options* options) {
-  Parse p{*options, prog_name};
+  Parse p{*options, prog_name, false, false, std::string()};
   for (const std::string& typed : params) {
     std::string as_typed = cut_to_255(typed);
     std::string why;
-    if (!apply(p, to_upper(as_typed), as_typed, &why)) invalid_parameter(p, as_typed, why);
+    const bool long_option = as_typed.size() >= 2 && as_typed[0] == '-' && as_typed[1] == '-';
+    const bool ok = long_option ? apply_long(p, as_typed, &why) : apply(p, to_upper(as_typed), as_typed, &why);
+    if (!ok) invalid_parameter(p, as_typed, why);
   }
 }
 
@@ -194,6 +256,35 @@ Options parse_command_line(const std::vector<std::string>& params, const std::st
   Options options;
   parse_command_line(params, prog_name, &options);
   return options;
+}
+
+bool answer_help_or_version(const std::vector<std::string>& params, const std::string& prog_name) {
+  for (const std::string& typed : params) {
+    if (typed == "--help") {
+      write_usage(prog_name);
+      write_long_usage();
+      return true;
+    }
+    if (typed == "--version") {
+      write_screen_line("zorvane 1.0.0", false);
+      write_screen_line("Licence: MIT, Copyright (c) 2026 the Zorvane authors; see LICENSE", false);
+      return true;
+    }
+  }
+  return false;
+}
+
+void write_long_usage() {
+  const std::string lines[] = {
+      "",
+      "Long options (names in lower case, values as typed):",
+      usage_row("[--help]", "Shows this text"),
+      usage_row("[--version]", "Shows the program's version"),
+      usage_row("[--json=file]", "Writes the reports as one JSON document"),
+      usage_row("[--html=file]", "Writes the reports as one web page"),
+      usage_row("[--ansi=ccc]", "Writes each report as name.ccc with ANSI colours"),
+  };
+  for (const std::string& line : lines) write_screen_line(line, false);
 }
 
 void write_usage(const std::string& p) {

@@ -26,7 +26,16 @@ struct Options {
   std::string ext;                // -e='s extension, as typed
   std::string config_path;        // -i=: directory of CONFIG.BBS, "" (current) or ending in "\"
   std::vector<std::string> names; // -l=: the areas, upper case, at most 8 characters each
+  // Long options (--name=value, values as typed):
+  std::string json_file;          // --json=: the lists as one JSON document, a host path
+  std::string html_file;          // --html=: the lists as one web page, a host path
+  std::string ansi_ext;           // --ansi=: every report as NAME.EXT with ANSI colours (upper case)
 };
+
+// --help or --version among the parameters: answers it on the screen (the
+// first of the two given) and returns true; the run then ends with exit
+// code 0 before anything else is read.
+bool answer_help_or_version(const std::vector<std::string>& params, const std::string& prog_name);
 
 // `params` are the parameters after the program's own path; `prog_name`
 // names the program in the usage text and diagnostics.
@@ -36,6 +45,8 @@ Options parse_command_line(const std::vector<std::string>& params, const std::st
 void parse_command_line(const std::vector<std::string>& params, const std::string& prog_name, Options* options);
 // The usage text alone.
 void write_usage(const std::string& prog_name);
+// The long options, as --help lists them after the usage text.
+void write_long_usage();
 
 }  // namespace zorvane
 

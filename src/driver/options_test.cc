@@ -27,6 +27,9 @@ struct Want {
   std::string out_file_name{};
   std::string ext{};
   std::vector<std::string> names{};
+  std::string json_file{};
+  std::string html_file{};
+  std::string ansi_ext{};
   std::string invalid{};
   // A fatal end instead: the first host operation of this kind fails with EIO.
   bool fault = false;
@@ -167,6 +170,18 @@ TEST(Options, ParametersGiveOptionState) {
       {{"bottom"}, {.invalid = "bottom"}},
       {{"-"}, {.invalid = "-"}},
       {{"--s"}, {.invalid = "--s"}},
+      // Long options: lower-case names, values as typed (--ansi= upper-cased).
+      {{"--json=Out/Top.json", "--html=top.html", "--ansi=ans"},
+       {.json_file = "Out/Top.json", .html_file = "top.html", .ansi_ext = "ANS"}},
+      {{"--help", "-b"}, {.bottom = true}},  // answered before the parse
+      {{"--"}, {.invalid = "--"}},
+      {{"--json"}, {.invalid = "--json"}},
+      {{"--json="}, {.invalid = "--json="}},
+      {{"--JSON=x"}, {.invalid = "--JSON=x"}},
+      {{"--ansi=bbs", "-e=BBS"}, {.ansi_ext = "BBS", .invalid = "-e=BBS"}},
+      {{"-e=bbs", "--ansi=Bbs"}, {.area_reports = true, .per_report_files = true, .ext = "BBS", .invalid = "--ansi=Bbs"}},
+      {{"-f=top.json", "--json=./TOP.JSON"}, {.out_file_name = "TOP.JSON", .invalid = "--json=./TOP.JSON"}},
+      {{"--html=a\\b.htm", "--json=A/B.HTM"}, {.html_file = "a\\b.htm", .invalid = "--json=A/B.HTM"}},
       // What came before an invalid parameter has taken effect; nothing after it.
       {{"-l=@areas", "-Zq", "-b"}, {.area_reports = true, .names = {"ALPHA"}, .invalid = "-Zq"}},
       // A name list file that fails while read or closed ends the run.
@@ -218,6 +233,9 @@ TEST(Options, ParametersGiveOptionState) {
       EXPECT_EQ(got.ext, w.ext) << label;
     }
     EXPECT_EQ(got.names, w.names) << label;
+    EXPECT_EQ(got.json_file, w.json_file) << label;
+    EXPECT_EQ(got.html_file, w.html_file) << label;
+    EXPECT_EQ(got.ansi_ext, w.ansi_ext) << label;
   }
 }
 

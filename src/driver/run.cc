@@ -164,6 +164,7 @@ void run_sequence(const std::vector<std::string>& argv) {
   const std::string prog = program_name(argv.empty() ? std::string() : argv[0]);
   g_prog_name = prog;
   std::vector<std::string> params(argv.size() > 1 ? argv.begin() + 1 : argv.end(), argv.end());
+  if (answer_help_or_version(params, prog)) return;
   DriveTable drives;
   ScopedDriveTable drive_scope(&drives);
   read_dosbox_drives(prog, &drives);

@@ -12,7 +12,7 @@ namespace zorvane {
 
 // The tie rule: a count goes above an entry only when it is higher, so that
 // among equal counts the file offered first stays first.
-inline bool ranks_above(Int3 dls, Int3 than) { return int3_value(dls) > int3_value(than); }
+inline bool ranks_above(Int3 dls, Int3 than) { return compare_int3(dls, kGreater, than); }
 
 // False when a table keeping `count` entries would not take a file of `dls`
 // downloads: a count of 0, or a full table whose last entry it does not
