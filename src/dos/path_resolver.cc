@@ -298,34 +298,6 @@ const DriveTable* use_drive_table(const DriveTable* drives) {
   return previous;
 }
 
-#ifdef _WIN32
-bool is_host_separator(char c) { return c == '/' || c == '\\'; }
-bool is_absolute_host_path(const std::string& path) {
-  // "C:x" is relative to drive C:'s current directory, so only "C:\..." counts.
-  if (!path.empty() && is_host_separator(path[0])) return true;
-  return path.size() >= 3 && path[1] == ':' && is_host_separator(path[2]);
-}
-#else
-bool is_host_separator(char c) { return c == '/'; }
-bool is_absolute_host_path(const std::string& path) { return !path.empty() && path[0] == '/'; }
-#endif
-
-std::string host_path_key(const std::string& path) {
-#ifdef _WIN32
-  std::string key = path;
-  for (char& c : key) c = ascii_upper(c);
-  return key;
-#else
-  return path;
-#endif
-}
-
-std::string host_folder_of(const std::string& path) {
-  size_t cut = path.size();
-  while (cut > 0 && !is_host_separator(path[cut - 1])) --cut;
-  return path.substr(0, cut);
-}
-
 std::string shown_host_path(const std::string& path) {
   if (path.empty() || is_absolute_host_path(path)) return path;
   std::string cwd = host().current_dir();
@@ -343,17 +315,6 @@ bool drive_is_mapped(const std::string& dos_name, std::string* why) {
     return false;
   }
   return true;
-}
-
-std::string host_join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (is_host_separator(dir.back())) return dir + name;
-#ifdef _WIN32
-  // Windows takes either separator: a folder written with backslashes
-  // alone (C:\BBS) is continued with one, any other with "/" as on POSIX.
-  if (dir.find('\\') != std::string::npos && dir.find('/') == std::string::npos) return dir + "\\" + name;
-#endif
-  return dir + "/" + name;
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "base/dos_error.h"
+#include "os/host_paths.h"  // the host path rules the resolver builds paths with
 
 namespace zorvane {
 
@@ -113,21 +114,6 @@ bool drive_is_mapped(const std::string& dos_name, std::string* why);
 
 // A host path as a diagnostic shows it: a relative one made whole.
 std::string shown_host_path(const std::string& path);
-
-// Host path rules: POSIX paths start at "/" and separate by "/"; Windows
-// ones also by "\", and start at a drive ("C:\BBS"), a server share
-// ("\\server\share") or the current drive's root.
-bool is_host_separator(char c);
-bool is_absolute_host_path(const std::string& path);
-// The folder part of a host path with its closing separator ("" for none).
-std::string host_folder_of(const std::string& path);
-// A host path in the form in which the host's file system tells paths
-// apart: the path itself, but on Windows, whose file systems ignore case,
-// with its ASCII letters upper-cased.
-std::string host_path_key(const std::string& path);
-
-// The host path of `name` in host directory `dir` ("" is the current one).
-std::string host_join(const std::string& dir, const std::string& name);
 
 }  // namespace zorvane
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "os/host.h"
+#include "os/host_paths.h"
 
 namespace zorvane {
 namespace {
@@ -124,14 +125,10 @@ char letter_of(const std::string& word) {
 std::string expand_home(const std::string& path) {
   if (path.empty() || path[0] != '~' || (path.size() > 1 && !is_host_separator(path[1]))) return path;
   std::string home;
-  if (!host().get_env("HOME", &home) || home.empty()) {
-#ifdef _WIN32
-    if (!host().get_env("USERPROFILE", &home) || home.empty()) return path;
-#else
-    return path;
-#endif
+  for (const char* name : home_variables()) {
+    if (host().get_env(name, &home) && !home.empty()) return home + path.substr(1);
   }
-  return home + path.substr(1);
+  return path;
 }
 
 // The folder of a host path, as a prefix for relative names ("" for none).

@@ -21,10 +21,10 @@
 #include "driver/config.h"
 #include "driver/dosbox_conf.h"
 #include "driver/options.h"
+#include "driver/sinks.h"
 #include "os/temporaries.h"
 #include "report/output.h"
 #include "report/sink.h"
-#include "report/text_report.h"
 #include "stats/area_scan.h"
 
 namespace zorvane {
@@ -143,21 +143,6 @@ ScanSettings scan_settings(const Options& o, const std::string& prog) {
   return s;
 }
 
-TextReportOptions text_report_options(const Options& o, const ConfigRecord& config, const std::string& prog) {
-  TextReportOptions t;
-  t.look.count = o.count;
-  t.look.bottom = o.bottom;
-  t.look.sysname = config.sysname.str();
-  t.color_screen = o.color_screen;
-  t.color_file = o.color_file;
-  t.printer = o.printer;
-  t.out_file_name = o.out_file_name;
-  t.per_report_files = o.per_report_files;
-  t.ext = o.ext;
-  t.prog_name = prog;
-  return t;
-}
-
 // Everything of one run, from its parameters to its last line: the scan
 // of each area, handed to the sinks right after it, then the global result.
 void run_sequence(const std::vector<std::string>& argv) {
@@ -178,9 +163,8 @@ void run_sequence(const std::vector<std::string>& argv) {
   Publisher publisher;
   const ConfigRecord config = read_config(options.config_path, prog, board_files);
 
-  std::vector<std::unique_ptr<ReportSink>> sinks;
-  sinks.push_back(std::make_unique<TextReport>(text_report_options(options, config, prog), board_files, listings,
-                                               publisher));
+  std::vector<std::unique_ptr<ReportSink>> sinks =
+      make_sinks(SinkContext{options, config, prog, board_files, listings, publisher});
   for (auto& sink : sinks) sink->begin_run();
 
   ScanSettings settings = scan_settings(options, prog);

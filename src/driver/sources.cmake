@@ -3,6 +3,7 @@ list(APPEND ZORVANE_SOURCES
   src/driver/dosbox_conf.cc
   src/driver/options.cc
   src/driver/run.cc
+  src/driver/sinks.cc
 )
 list(APPEND ZORVANE_TEST_SOURCES
   src/driver/config_test.cc
