@@ -1,9 +1,8 @@
-# The test support library (tests/testkit.cmake), the unit and end-to-end
-# tests, and the tools built on the test support.
-include(tests/testkit.cmake)
-
-list(APPEND ZORVANE_TEST_SOURCES
-  tests/support/fake_host_test.cc
+# The Linux build's tests, beside those both builds share
+# (tests/unit_tests.cmake): the end-to-end tests, which run the real binary
+# and join the unit tests in zorvane_tests, the script tests, and the tools
+# built on the test support.
+target_sources(zorvane_tests PRIVATE
   tests/area_names_e2e_test.cc
   tests/banner_e2e_test.cc
   tests/bulletins_e2e_test.cc
@@ -16,25 +15,9 @@ list(APPEND ZORVANE_TEST_SOURCES
   tests/history_e2e_test.cc
   tests/manpage_sites_test.cc
   tests/options_e2e_test.cc
-  tests/reliability_fault_test.cc
   tests/system_limits_e2e_test.cc
 )
-
-# GCC 12 at -O3 (Release) warns falsely inside libstdc++ in these tests:
-# -Wrestrict in std::string's operator+ ("F" + std::to_string(i); GCC bug
-# 105651) and -Warray-bounds / -Wstringop-overread in std::vector::insert of
-# bytes (GCC bug 107852). Silenced for that compiler and these files only.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
-   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  set_source_files_properties(src/stats/area_scan_test.cc src/stats/history_index_test.cc
-    src/stats/ranking_test.cc tests/diagnostics_e2e_test.cc PROPERTIES COMPILE_OPTIONS -Wno-restrict)
-  set_source_files_properties(src/driver/config_test.cc PROPERTIES COMPILE_OPTIONS "-Wno-array-bounds;-Wno-stringop-overread")
-endif()
-
-add_executable(zorvane_tests ${ZORVANE_TEST_SOURCES})
-target_link_libraries(zorvane_tests PRIVATE zorvane_testkit zorvane_warnings GTest::gtest GTest::gtest_main)
-target_compile_definitions(zorvane_tests PRIVATE ZORVANE_BINARY="$<TARGET_FILE:zorvane>")
-add_dependencies(zorvane_tests zorvane)
+# Each test case a test of its own for ctest, so that they run in parallel.
 include(GoogleTest)
 gtest_discover_tests(zorvane_tests DISCOVERY_TIMEOUT 60)
 
@@ -81,12 +64,6 @@ set_tests_properties(cups_printer PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1200)
 add_test(NAME dosbox_board
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/dosbox_test.sh $<TARGET_FILE:zorvane> $<TARGET_FILE:zorvane_tiny_board>)
 set_tests_properties(dosbox_board PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
-
-# Benchmark tools (bench/run.sh): the synthetic board generator and a timer.
-add_executable(make_bench_board bench/make_bench_board.cc)
-target_link_libraries(make_bench_board PRIVATE zorvane_testkit zorvane_warnings)
-add_executable(bench_measure bench/measure.cc)
-target_link_libraries(bench_measure PRIVATE zorvane_warnings)
 
 # Runs the Windows build under Wine in place of the Linux binary
 # (ZORVANE_TEST_BINARY), for the end-to-end tests (tests/wine_e2e.sh).

@@ -1,35 +1,8 @@
-# The Windows build's tests: the unit tests beside the sources and those of
-# the test support, as one zorvane_tests.exe, run under wine64 when cross
-# compiled. GoogleTest is built here from Debian's sources (/usr/src/googletest),
-# since find_package(GTest) would find only the Linux libraries. The
-# end-to-end tests (tests/*_e2e_test.cc) are not built here: the Linux test
-# binary runs them against zorvane.exe.
-if(CMAKE_CROSSCOMPILING)
-  set(ZORVANE_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources, built with the project when cross compiling")
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  add_subdirectory(${ZORVANE_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-else()
-  find_package(GTest REQUIRED)
-endif()
-
-include(tests/testkit.cmake)
-
-# The unit tests of the layers, the test support's own, and the fault
-# enumeration over the in-memory host.
-list(APPEND ZORVANE_TEST_SOURCES
-  tests/support/fake_host_test.cc
-  tests/reliability_fault_test.cc
-)
-# The same false warnings of GCC 12 inside libstdc++ as in the Linux build (tests/sources.cmake).
-set_source_files_properties(src/stats/area_scan_test.cc src/stats/history_index_test.cc
-  src/stats/ranking_test.cc PROPERTIES COMPILE_OPTIONS -Wno-restrict)
-set_source_files_properties(src/driver/config_test.cc PROPERTIES COMPILE_OPTIONS "-Wno-array-bounds;-Wno-stringop-overread")
-
-add_executable(zorvane_tests ${ZORVANE_TEST_SOURCES})
-target_link_libraries(zorvane_tests PRIVATE zorvane_testkit zorvane_warnings GTest::gtest GTest::gtest_main)
-target_compile_definitions(zorvane_tests PRIVATE ZORVANE_BINARY="$<TARGET_FILE:zorvane>")
-add_dependencies(zorvane_tests zorvane)
+# The Windows build's tests, beside those both builds share
+# (tests/unit_tests.cmake): zorvane_tests.exe run under wine64 when cross
+# compiled, and the spooler and Ctrl-C tests. The end-to-end tests
+# (tests/*_e2e_test.cc) are not built here: the Linux test binary runs them
+# against zorvane.exe (tests/wine_e2e.sh).
 
 # Run as one test: discovering each test under Wine would start Wine once
 # per test. A private Wine prefix, so that the tests never touch the user's.
