@@ -84,26 +84,6 @@ DosError split(const std::string& name, Split* out, ResolveFailure* why) {
   return kDosOk;
 }
 
-// Searches the listing of `dir` for an entry equal to `part` ignoring case,
-// the first in byte order. Returns 0 and sets *found, or a host errno;
-// *no_dir tells that `dir` itself is missing.
-int lookup_other_case(const std::string& dir, const std::string& part, std::string* found, bool* no_dir) {
-  std::vector<std::string> names;
-  int le = host().list_dir(dir, &names);
-  if (le != 0) {
-    *no_dir = le == ENOENT;
-    return le;
-  }
-  bool any = false;
-  for (const std::string& n : names) {
-    if (equal_ignoring_case(n, part) && (!any || n < *found)) {
-      *found = n;
-      any = true;
-    }
-  }
-  return any ? 0 : ENOENT;
-}
-
 // Finds the host entry for `part` in `dir`. Returns 0 and sets *found, or a
 // host errno. The search in another case goes to `listings` when given.
 int lookup(const std::string& dir, const std::string& part, std::string* found, bool* no_dir,
@@ -121,7 +101,7 @@ int lookup(const std::string& dir, const std::string& part, std::string* found, 
   }
   if (e != ENOENT) return e;
   if (listings != nullptr) return listings->find_other_case(dir, part, found, no_dir);
-  return lookup_other_case(dir, part, found, no_dir);
+  return DirListings::find_other_case_once(dir, part, found, no_dir);
 }
 
 // The host path when every component is found under its own name. An exact
@@ -229,6 +209,17 @@ bool DirListings::first_match(const Listing& l, const std::string& part, std::st
   if (at == l.end() || !equal_ignoring_case(*at, part)) return false;
   *found = *at;
   return true;
+}
+
+int DirListings::find_other_case_once(const std::string& dir, const std::string& part, std::string* found,
+                                      bool* no_dir) {
+  *no_dir = false;
+  Listing l;
+  if (int e = list_into(dir, &l)) {
+    *no_dir = e == ENOENT;
+    return e;
+  }
+  return first_match(l, part, found) ? 0 : ENOENT;
 }
 
 int DirListings::find_other_case(const std::string& dir, const std::string& part, std::string* found, bool* no_dir) {
@@ -417,7 +408,7 @@ DosError resolve_for_create(const std::string& dos_name, std::string* host_path,
   } else if (listings != nullptr) {
     e = listings->find_other_case(dir, last, &found, &no_dir);
   } else {
-    e = lookup_other_case(dir, last, &found, &no_dir);
+    e = DirListings::find_other_case_once(dir, last, &found, &no_dir);
   }
   if (e == 0) {
     *exists = true;

@@ -57,6 +57,9 @@ class DirListings {
   // (another process may have removed it); when it is not, the directory is
   // listed again. One made since by another process is not seen.
   int find_other_case(const std::string& dir, const std::string& part, std::string* found, bool* no_dir);
+  // The same lookup in a listing taken for it alone, and let go of after.
+  static int find_other_case_once(const std::string& dir, const std::string& part, std::string* found,
+                                  bool* no_dir);
   // The run made an entry at host path `path`, or removed the one there.
   void added(const std::string& path);
   void removed(const std::string& path);
