@@ -1,10 +1,11 @@
 // The one seam between the program and the operating system.
 //
 // Every host call the program makes goes through a Host. Operations return 0
-// or a host errno value; they never throw. PosixHost is the real machine;
+// or a host errno value; they never throw. PosixHost or WindowsHost is the
+// real machine, with what every system shares written once (system_host.h);
 // tests install wrappers (FaultHost) or a fake to count operations, inject
 // errors or capture output. DOS meaning (paths, error numbers) is layered on
-// top of this in the other platform files.
+// top of this in dos/.
 #ifndef ZORVANE_OS_HOST_H_
 #define ZORVANE_OS_HOST_H_
 

@@ -1,5 +1,5 @@
 // The real machine: every system call of the program is in this file.
-#include "os/host.h"
+#include "os/system_host.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,14 +29,20 @@ void fill_stat(const struct stat& s, HostStat* st) {
   st->inode = static_cast<uint64_t>(s.st_ino);
 }
 
-// The system cuts a path at its first NUL byte, so such a name would reach
-// another file (a board file in front of the NUL); it names nothing instead.
-bool holds_nul(const std::string& path) { return path.find('\0') != std::string::npos; }
+// Writes some of the n bytes at p to `fd`: *done of them, at least one.
+int write_some(int fd, const char* p, size_t n, size_t* done) {
+  ssize_t r;
+  do {
+    r = ::write(fd, p, n);
+  } while (r < 0 && errno == EINTR);
+  if (r < 0) return errno;
+  *done = static_cast<size_t>(r);
+  return 0;
+}
 
-class PosixHost final : public Host {
+class PosixHost final : public SystemHost {
  public:
-  int open_read(const std::string& path, int* fd) override {
-    if (holds_nul(path)) return ENOENT;
+  int do_open_read(const std::string& path, int* fd) override {
     // Non-blocking, so that a fifo in a file's place cannot hang the run
     // (the caller refuses anything but a regular file); blocking again after.
     int r = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -46,8 +52,7 @@ class PosixHost final : public Host {
     *fd = r;
     return 0;
   }
-  int open_write(const std::string& path, WriteMode mode, int* fd) override {
-    if (holds_nul(path)) return ENOENT;
+  int do_open_write(const std::string& path, WriteMode mode, int* fd) override {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
     switch (mode) {
       case WriteMode::kTruncate: flags |= O_TRUNC; break;
@@ -70,18 +75,7 @@ class PosixHost final : public Host {
     }
   }
   int write(int fd, const void* buf, size_t n) override {
-    const char* p = static_cast<const char*>(buf);
-    while (n > 0) {
-      ssize_t r = ::write(fd, p, n);
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      if (r == 0) return EIO;
-      p += r;
-      n -= static_cast<size_t>(r);
-    }
-    return 0;
+    return write_all(buf, n, [fd](const char* p, size_t left, size_t* done) { return write_some(fd, p, left, done); });
   }
   int seek(int fd, uint64_t offset) override {
     return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
@@ -94,22 +88,19 @@ class PosixHost final : public Host {
   }
   int fsync(int fd) override { return ::fsync(fd) != 0 ? errno : 0; }
   int close(int fd) override { return ::close(fd) != 0 && errno != EINTR ? errno : 0; }
-  int stat(const std::string& path, HostStat* st) override {
-    if (holds_nul(path)) return ENOENT;
+  int do_stat(const std::string& path, HostStat* st) override {
     struct stat s;
     if (::stat(path.c_str(), &s) != 0) return errno;
     fill_stat(s, st);
     return 0;
   }
-  int lstat(const std::string& path, HostStat* st) override {
-    if (holds_nul(path)) return ENOENT;
+  int do_lstat(const std::string& path, HostStat* st) override {
     struct stat s;
     if (::lstat(path.c_str(), &s) != 0) return errno;
     fill_stat(s, st);
     return 0;
   }
-  int real_path(const std::string& path, std::string* resolved) override {
-    if (holds_nul(path)) return ENOENT;
+  int do_real_path(const std::string& path, std::string* resolved) override {
     char* r = ::realpath(path.c_str(), nullptr);
     if (r == nullptr) return errno;
     *resolved = r;
@@ -117,10 +108,8 @@ class PosixHost final : public Host {
     return 0;
   }
   int chmod(int fd, unsigned mode) override { return ::fchmod(fd, static_cast<mode_t>(mode)) != 0 ? errno : 0; }
-  int list_dir(const std::string& path, std::vector<std::string>* names) override {
-    names->clear();
-    if (holds_nul(path)) return ENOENT;
-    DIR* d = ::opendir(path.empty() ? "." : path.c_str());
+  int do_list_dir(const std::string& path, std::vector<std::string>* names) override {
+    DIR* d = ::opendir(path.c_str());
     if (d == nullptr) return errno;
     errno = 0;
     while (struct dirent* e = ::readdir(d)) {
@@ -131,12 +120,10 @@ class PosixHost final : public Host {
     ::closedir(d);
     return err;
   }
-  int rename(const std::string& from, const std::string& to) override {
-    if (holds_nul(from) || holds_nul(to)) return ENOENT;
+  int do_rename(const std::string& from, const std::string& to) override {
     return ::rename(from.c_str(), to.c_str()) != 0 ? errno : 0;
   }
-  int unlink(const std::string& path) override {
-    if (holds_nul(path)) return ENOENT;
+  int do_unlink(const std::string& path) override {
     return ::unlink(path.c_str()) != 0 ? errno : 0;
   }
   int write_stdout(const void* buf, size_t n) override { return write(STDOUT_FILENO, buf, n); }
@@ -232,16 +219,7 @@ class PosixHost final : public Host {
     date->day = tm.tm_mday;
     return 0;
   }
-  void write_stderr(const void* buf, size_t n) override {
-    const char* p = static_cast<const char*>(buf);
-    while (n > 0) {
-      ssize_t r = ::write(STDERR_FILENO, p, n);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return;
-      p += r;
-      n -= static_cast<size_t>(r);
-    }
-  }
+  void write_stderr(const void* buf, size_t n) override { write(STDERR_FILENO, buf, n); }
   std::string error_text(int host_errno) override {
     char buf[256];
     // The GNU strerror_r, which may return a static text instead of filling buf.

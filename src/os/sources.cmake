@@ -1,9 +1,13 @@
 list(APPEND ZORVANE_SOURCES
   src/os/host.cc
   src/os/host_paths.cc
+  src/os/system_host.cc
   src/os/temporaries.cc
 )
-list(APPEND ZORVANE_TEST_SOURCES src/os/host_paths_test.cc)
+list(APPEND ZORVANE_TEST_SOURCES
+  src/os/host_paths_test.cc
+  src/os/system_host_test.cc
+)
 # The host: the real machine's calls and its path rules, one file of each
 # per operating system.
 if(WIN32)

@@ -4,7 +4,7 @@
 // as DOSBox's host file calls do. Win32 error codes are turned into the
 // errno values the rest of the program knows (see errno_of); error_text
 // still gives Windows' own words for the code behind them.
-#include "os/host.h"
+#include "os/system_host.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -61,9 +61,6 @@ std::wstring host_name(const std::string& path) {
   if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
 }
-
-// A NUL byte would cut the name short, so such a name names nothing.
-bool holds_nul(const std::string& path) { return path.find('\0') != std::string::npos; }
 
 bool is_sep(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -267,10 +264,9 @@ int stat_handle(HANDLE h, HostStat* st, bool as_link) {
   return 0;
 }
 
-class WindowsHost final : public Host {
+class WindowsHost final : public SystemHost {
  public:
-  int open_read(const std::string& path, int* fd) override {
-    if (holds_nul(path) || path.empty()) return bare(ENOENT);
+  int do_open_read(const std::string& path, int* fd) override {
     const std::wstring w = host_name(path);
     // Folders open too (as on POSIX), so that the caller can tell "is a directory".
     HANDLE h = ::CreateFileW(w.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
@@ -278,8 +274,7 @@ class WindowsHost final : public Host {
     if (h == INVALID_HANDLE_VALUE) return path_failure(w, ::GetLastError());
     return adopt(h, nullptr, fd);
   }
-  int open_write(const std::string& path, WriteMode mode, int* fd) override {
-    if (holds_nul(path) || path.empty()) return bare(ENOENT);
+  int do_open_write(const std::string& path, WriteMode mode, int* fd) override {
     const std::wstring w = host_name(path);
     DWORD access = GENERIC_WRITE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
     DWORD disposition = OPEN_ALWAYS;
@@ -359,10 +354,9 @@ class WindowsHost final : public Host {
     *s = Slot();
     return e;
   }
-  int stat(const std::string& path, HostStat* st) override { return stat_path(path, st, false); }
-  int lstat(const std::string& path, HostStat* st) override { return stat_path(path, st, true); }
-  int real_path(const std::string& path, std::string* resolved) override {
-    if (holds_nul(path) || path.empty()) return bare(ENOENT);
+  int do_stat(const std::string& path, HostStat* st) override { return stat_path(path, st, false); }
+  int do_lstat(const std::string& path, HostStat* st) override { return stat_path(path, st, true); }
+  int do_real_path(const std::string& path, std::string* resolved) override {
     const std::wstring w = host_name(path);
     HANDLE h = ::CreateFileW(w.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -401,10 +395,8 @@ class WindowsHost final : public Host {
         info.ChangeTime.QuadPart = 0;  // 0: left as they are
     return ::SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info) ? 0 : last_failure();
   }
-  int list_dir(const std::string& path, std::vector<std::string>* names) override {
-    names->clear();
-    if (holds_nul(path)) return bare(ENOENT);
-    std::wstring dir = path.empty() ? std::wstring(L".") : host_name(path);
+  int do_list_dir(const std::string& path, std::vector<std::string>* names) override {
+    std::wstring dir = host_name(path);
     std::wstring pattern = dir;
     if (!is_sep(pattern.back())) pattern += L'\\';  // "C:" too: its root, as host_join has it
     pattern += L'*';
@@ -434,8 +426,7 @@ class WindowsHost final : public Host {
     ::FindClose(h);
     return e;
   }
-  int rename(const std::string& from, const std::string& to) override {
-    if (holds_nul(from) || holds_nul(to) || from.empty() || to.empty()) return bare(ENOENT);
+  int do_rename(const std::string& from, const std::string& to) override {
     const std::wstring f = host_name(from);
     std::wstring t = host_name(to);
     keep_entry_case(&t);
@@ -457,8 +448,7 @@ class WindowsHost final : public Host {
     return path_failure(code == ERROR_PATH_NOT_FOUND && ::GetFileAttributesW(f.c_str()) == INVALID_FILE_ATTRIBUTES ? f : t,
                         code);
   }
-  int unlink(const std::string& path) override {
-    if (holds_nul(path) || path.empty()) return bare(ENOENT);
+  int do_unlink(const std::string& path) override {
     const std::wstring w = host_name(path);
     if (::DeleteFileW(w.c_str())) return 0;
     DWORD code = ::GetLastError();
@@ -702,29 +692,24 @@ class WindowsHost final : public Host {
     *fd = kFirstFd + static_cast<int>(slots_.size() - 1);
     return 0;
   }
-  static int write_handle(HANDLE h, const void* buf, size_t n) {
-    const char* p = static_cast<const char*>(buf);
-    while (n > 0) {
-      DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
-      DWORD done = 0;
-      if (!::WriteFile(h, p, chunk, &done, nullptr)) return last_failure();
-      if (done == 0) return bare(EIO);
-      p += done;
-      n -= done;
-    }
-    return 0;
+  int plain_error(int e) override { return bare(e); }
+  // One call writes at most this much.
+  static DWORD chunk_of(size_t n) { return n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n); }
+  int write_handle(HANDLE h, const void* buf, size_t n) {
+    return write_all(buf, n, [h](const char* p, size_t left, size_t* done) {
+      DWORD did = 0;
+      if (!::WriteFile(h, p, chunk_of(left), &did, nullptr)) return last_failure();
+      *done = did;
+      return 0;
+    });
   }
-  static int spool_write(HANDLE printer, const void* buf, size_t n) {
-    char* p = const_cast<char*>(static_cast<const char*>(buf));
-    while (n > 0) {
-      DWORD chunk = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
-      DWORD done = 0;
-      if (!::WritePrinter(printer, p, chunk, &done)) return last_failure();
-      if (done == 0) return bare(EIO);
-      p += done;
-      n -= done;
-    }
-    return 0;
+  int spool_write(HANDLE printer, const void* buf, size_t n) {
+    return write_all(buf, n, [printer](const char* p, size_t left, size_t* done) {
+      DWORD did = 0;
+      if (!::WritePrinter(printer, const_cast<char*>(p), chunk_of(left), &did)) return last_failure();
+      *done = did;
+      return 0;
+    });
   }
   static std::string posix_text(int e) {
     switch (e) {
@@ -736,7 +721,6 @@ class WindowsHost final : public Host {
     }
   }
   int stat_path(const std::string& path, HostStat* st, bool as_link) {
-    if (holds_nul(path) || path.empty()) return bare(ENOENT);
     const std::wstring w = host_name(path);
     DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (as_link ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     HANDLE h = ::CreateFileW(w.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);

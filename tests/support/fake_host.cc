@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "os/host_paths.h"
+
 namespace zorvane {
 namespace {
 
@@ -60,7 +62,7 @@ int64_t FakeHost::noon_of(int year, int month, int day) {
 int FakeHost::locate(const std::string& path, Where* w) const {
   if (path.size() > kPathMax) return ENAMETOOLONG;
   // As on the real machine: a name holding a NUL byte names nothing.
-  if (path.find('\0') != std::string::npos) return ENOENT;
+  if (names_nothing(path)) return ENOENT;
   std::vector<NodePtr> stack = {root_};
   std::vector<std::string> parts;
   if (path.empty() || path[0] != '/') parts = components(cwd_);
