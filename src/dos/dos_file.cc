@@ -445,9 +445,32 @@ FileLock::~FileLock() {
   if (handle >= 0) host().unlock(handle);
 }
 
+namespace {
+
+// How often a lock held by another run is tried again while it is waited for.
+constexpr unsigned kLockPollMs = 50;
+
+// Tries the lock on `fd` again until it is had or `wait_seconds` have passed
+// on the host's steady clock since the first try failed (EWOULDBLOCK then).
+int wait_for_lock(int fd, unsigned wait_seconds, int* handle) {
+  uint64_t start = 0, now = 0;
+  if (int e = host().steady_ms(&start)) return e;
+  const uint64_t wait_ms = static_cast<uint64_t>(wait_seconds) * 1000;
+  for (;;) {
+    if (int e = host().sleep_ms(kLockPollMs)) return e;
+    int e = host().try_lock(fd, handle);
+    if (e != EWOULDBLOCK) return e;
+    if (int ce = host().steady_ms(&now)) return ce;
+    if (now - start >= wait_ms) return EWOULDBLOCK;
+  }
+}
+
+}  // namespace
+
 DosError lock_file(DosFile& f, unsigned wait_seconds, FileLock* lock, bool* unsupported) {
   *unsupported = false;
-  int e = host().lock(f.descriptor(), wait_seconds, &lock->handle);
+  int e = host().try_lock(f.descriptor(), &lock->handle);
+  if (e == EWOULDBLOCK && wait_seconds > 0) e = wait_for_lock(f.descriptor(), wait_seconds, &lock->handle);
   if (e == 0) return kDosOk;
   lock->handle = -1;
   if (e == ENOLCK || e == EOPNOTSUPP || e == ENOSYS || e == EINVAL) {

@@ -213,8 +213,9 @@ struct FileLock {
   FileLock& operator=(const FileLock&) = delete;
   ~FileLock();  // a lock left behind by a run that ends early is let go
 };
-// Locks `f`, waiting up to `wait_seconds` for another holder to let go.
-// Returns kDosOk, or 5 when it is still held then. A file system that
+// Locks `f`, waiting up to `wait_seconds` for another holder to let go
+// (tried again every 50 ms, for at least that long on the host's steady
+// clock). Returns kDosOk, or 5 when it is still held then. A file system that
 // cannot lock gives kDosOk with *unsupported set, and no lock.
 DosError lock_file(DosFile& f, unsigned wait_seconds, FileLock* lock, bool* unsupported);
 void unlock_file(FileLock& lock);

@@ -82,13 +82,18 @@ class Host {
   virtual int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) = 0;
   // Waits for a spawned program; *status is its exit status (or 128+signal).
   virtual int wait_child(int pid, int* status) = 0;
-  // An exclusive advisory lock (flock) on the open file `fd`, waited for up
-  // to `wait_seconds` (0: not at all; EWOULDBLOCK when another holds it then).
-  // *lock is a handle of its own, so the lock outlives a close of `fd`;
-  // ENOLCK or EOPNOTSUPP: the file system cannot lock.
-  virtual int lock(int fd, unsigned wait_seconds, int* lock) = 0;
-  // Releases a lock taken by lock().
+  // One attempt at an exclusive advisory lock (flock) on the open file `fd`,
+  // with no waiting: EWOULDBLOCK when another holds it. *lock is a handle
+  // of its own, so the lock outlives a close of `fd`; ENOLCK or EOPNOTSUPP:
+  // the file system cannot lock.
+  virtual int try_lock(int fd, int* lock) = 0;
+  // Releases a lock taken by try_lock().
   virtual int unlock(int lock) = 0;
+  // Milliseconds on a clock that only runs forward, whatever is done to the
+  // time of day: for measuring waits.
+  virtual int steady_ms(uint64_t* ms) = 0;
+  // Waits about `ms` milliseconds.
+  virtual int sleep_ms(unsigned ms) = 0;
   virtual int today(HostDate* date) = 0;
   virtual int local_date(int64_t time, HostDate* date) = 0;
   // Environment lookups are not counted as operations: they cannot fail.

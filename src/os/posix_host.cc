@@ -187,28 +187,35 @@ class PosixHost final : public SystemHost {
     *status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + (WIFSIGNALED(s) ? WTERMSIG(s) : 0);
     return 0;
   }
-  int lock(int fd, unsigned wait_seconds, int* lock) override {
+  int try_lock(int fd, int* lock) override {
     // A descriptor of its own for the same open file: the lock is on the
     // open file, and stays while this one is open.
     int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
     if (own < 0) return errno;
-    const time_t deadline = ::time(nullptr) + static_cast<time_t>(wait_seconds);
-    for (;;) {
-      if (::flock(own, LOCK_EX | LOCK_NB) == 0) {
-        *lock = own;
-        return 0;
-      }
+    int r;
+    do {
+      r = ::flock(own, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
       int err = errno;
-      if (err == EINTR) continue;
-      if (err != EWOULDBLOCK || ::time(nullptr) >= deadline) {
-        ::close(own);
-        return err;
-      }
-      struct timespec pause = {0, 50 * 1000 * 1000};  // polled, so that the wait has a bound
-      ::nanosleep(&pause, nullptr);
+      ::close(own);
+      return err;
     }
+    *lock = own;
+    return 0;
   }
   int unlock(int lock) override { return ::close(lock) != 0 && errno != EINTR ? errno : 0; }
+  int steady_ms(uint64_t* ms) override {
+    struct timespec t;
+    if (::clock_gettime(CLOCK_MONOTONIC, &t) != 0) return errno;
+    *ms = static_cast<uint64_t>(t.tv_sec) * 1000 + static_cast<uint64_t>(t.tv_nsec) / 1000000;
+    return 0;
+  }
+  int sleep_ms(unsigned ms) override {
+    struct timespec pause = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);  // cut short by a signal: the caller's clock tells
+    return 0;
+  }
   int today(HostDate* date) override { return local_date(static_cast<int64_t>(::time(nullptr)), date); }
   int local_date(int64_t t, HostDate* date) override {
     time_t tt = static_cast<time_t>(t);

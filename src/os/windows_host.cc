@@ -529,7 +529,7 @@ class WindowsHost final : public SystemHost {
     }
     return bare(ECHILD);
   }
-  int lock(int fd, unsigned wait_seconds, int* lock) override {
+  int try_lock(int fd, int* lock) override {
     HANDLE h = file_of(fd);
     if (h == INVALID_HANDLE_VALUE) return bare(EBADF);
     // A handle of its own for the same open file: the lock stays while it is open.
@@ -537,33 +537,25 @@ class WindowsHost final : public SystemHost {
     if (!::DuplicateHandle(::GetCurrentProcess(), h, ::GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
       return last_failure();
     }
-    const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(wait_seconds) * 1000;
-    for (;;) {
-      OVERLAPPED at{};
-      at.OffsetHigh = kLockOffsetHigh;
-      if (::LockFileEx(own, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) break;
+    OVERLAPPED at{};
+    at.OffsetHigh = kLockOffsetHigh;
+    if (!::LockFileEx(own, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
       DWORD code = ::GetLastError();
-      if (code != ERROR_LOCK_VIOLATION && code != ERROR_IO_PENDING) {
-        ::CloseHandle(own);
-        if (code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED) {
-          failure(code);
-          g_code_of[ENOLCK] = code;
-          return ENOLCK;  // the file system cannot lock
-        }
-        return failure(code);
-      }
-      if (::GetTickCount64() >= deadline) {
-        ::CloseHandle(own);
+      ::CloseHandle(own);
+      if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) {
         g_code_of[EWOULDBLOCK] = code;
-        return EWOULDBLOCK;
+        return EWOULDBLOCK;  // held by another
       }
-      ::Sleep(50);  // polled, so that the wait has a bound
+      if (code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED) {
+        failure(code);
+        g_code_of[ENOLCK] = code;
+        return ENOLCK;  // the file system cannot lock
+      }
+      return failure(code);
     }
     std::lock_guard<std::mutex> hold(mu_);
     int e = adopt_locked(own, nullptr, lock);
     if (e != 0) {
-      OVERLAPPED at{};
-      at.OffsetHigh = kLockOffsetHigh;
       ::UnlockFileEx(own, 0, 1, 0, &at);
       ::CloseHandle(own);
       return e;
@@ -583,6 +575,14 @@ class WindowsHost final : public SystemHost {
       ::UnlockFileEx(s->file, 0, 1, 0, &at);
     }
     return close(lock);
+  }
+  int steady_ms(uint64_t* ms) override {
+    *ms = ::GetTickCount64();
+    return 0;
+  }
+  int sleep_ms(unsigned ms) override {
+    ::Sleep(ms);
+    return 0;
   }
   int today(HostDate* date) override {
     SYSTEMTIME t;

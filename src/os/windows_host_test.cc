@@ -122,19 +122,19 @@ TEST(WindowsHost, LockKeepsOutOtherLockersButNoReaderAndOutlivesItsDescriptor) {
   Host& h = real_host();
   int fd = -1, lock = -1;
   ASSERT_EQ(h.open_read(dir.at("A.DIR"), &fd), 0);
-  ASSERT_EQ(h.lock(fd, 0, &lock), 0);
+  ASSERT_EQ(h.try_lock(fd, &lock), 0);
   ASSERT_EQ(h.close(fd), 0);  // the lock has a handle of its own
 
   int other = -1, other_lock = -1;
   ASSERT_EQ(h.open_read(dir.at("A.DIR"), &other), 0);
-  EXPECT_EQ(h.lock(other, 0, &other_lock), EWOULDBLOCK);
+  EXPECT_EQ(h.try_lock(other, &other_lock), EWOULDBLOCK);
   char buf[16];
   size_t got = 0;
   ASSERT_EQ(h.read(other, buf, sizeof buf, &got), 0);  // the board still reads it
   EXPECT_EQ(std::string(buf, got), "records");
 
   ASSERT_EQ(h.unlock(lock), 0);
-  EXPECT_EQ(h.lock(other, 0, &other_lock), 0);
+  EXPECT_EQ(h.try_lock(other, &other_lock), 0);
   EXPECT_EQ(h.unlock(other_lock), 0);
   EXPECT_EQ(h.close(other), 0);
 }

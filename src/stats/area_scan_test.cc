@@ -436,7 +436,7 @@ TEST_F(AreaScan, AnAreaLockedByAnotherRunIsWaitedForThenGivenUp) {
   // The other run's lock as the Windows host takes it, on a handle of its own.
   int other = -1, other_lock = -1;
   ASSERT_EQ(real_host().open_read(file("A.DIR"), &other), 0);
-  ASSERT_EQ(real_host().lock(other, 0, &other_lock), 0);
+  ASSERT_EQ(real_host().try_lock(other, &other_lock), 0);
 #else
   int other = ::open(file("A.DIR").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(other, 0);

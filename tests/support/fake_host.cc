@@ -432,7 +432,7 @@ int FakeHost::local_date(int64_t time, HostDate* date) {
 
 std::string FakeHost::error_text(int host_errno) { return std::strerror(host_errno); }
 
-int FakeHost::lock(int fd, unsigned, int* lock) {
+int FakeHost::try_lock(int fd, int* lock) {
   if (fds_.find(fd) == fds_.end()) return EBADF;
   if (lock_error != 0) return lock_error;
   *lock = next_lock_++;

@@ -60,11 +60,14 @@ class FakeHost : public Host {
   std::string lp_input;
   int lp_status = 0;
   bool lp_present = true;  // false: the spawned program exits 127
-  int lock_error = 0;      // what lock() fails with (0: it succeeds)
+  int lock_error = 0;      // what try_lock() fails with (0: it succeeds)
   // The clock: now (seconds since the epoch) for modification times, and
   // the date today() reports.
   int64_t now;
   HostDate today_date{2026, 12, 22};
+  // The steady clock, in milliseconds: only sleep_ms() moves it, so that a
+  // wait takes no time at all.
+  uint64_t steady = 1000;
   // Limits: open descriptors (EMFILE beyond), bytes in all files (ENOSPC beyond).
   size_t max_open = 64;
   uint64_t max_bytes = 64ull << 20;
@@ -89,7 +92,7 @@ class FakeHost : public Host {
   int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override;
   int wait_child(int pid, int* status) override;
   // One process: a lock is always had, unless lock_error says otherwise.
-  int lock(int fd, unsigned wait_seconds, int* lock) override;
+  int try_lock(int fd, int* lock) override;
   // No links here: lstat is stat, and every path is its own real path.
   int lstat(const std::string& path, HostStat* st) override { return stat(path, st); }
   int real_path(const std::string& path, std::string* resolved) override;
@@ -97,6 +100,14 @@ class FakeHost : public Host {
   int unlock(int lock) override;
   int today(HostDate* date) override;
   int local_date(int64_t time, HostDate* date) override;
+  int steady_ms(uint64_t* ms) override {
+    *ms = steady;
+    return 0;
+  }
+  int sleep_ms(unsigned ms) override {
+    steady += ms;
+    return 0;
+  }
   bool get_env(const std::string& name, std::string* value) override;
   void write_stderr(const void* buf, size_t n) override { err.append(static_cast<const char*>(buf), n); }
   std::string error_text(int host_errno) override;

@@ -132,9 +132,9 @@ int FaultHost::wait_child(int pid, int* status) {
   if (int e = step(HostOp::kWait, "lp")) return done(e);
   return done(HostWrapper::wait_child(pid, status));
 }
-int FaultHost::lock(int fd, unsigned wait_seconds, int* lock) {
+int FaultHost::try_lock(int fd, int* lock) {
   if (int e = step(HostOp::kLock, path_of(fd), fd)) return done(e);
-  int e = HostWrapper::lock(fd, wait_seconds, lock);
+  int e = HostWrapper::try_lock(fd, lock);
   if (e == 0) lock_paths_[*lock] = path_of(fd);
   return done(e);
 }
@@ -157,6 +157,14 @@ int FaultHost::today(HostDate* date) {
 int FaultHost::local_date(int64_t time, HostDate* date) {
   if (int e = step(HostOp::kClock, "local_date")) return done(e);
   return done(HostWrapper::local_date(time, date));
+}
+int FaultHost::steady_ms(uint64_t* ms) {
+  if (int e = step(HostOp::kClock, "steady")) return done(e);
+  return done(HostWrapper::steady_ms(ms));
+}
+int FaultHost::sleep_ms(unsigned ms) {
+  if (int e = step(HostOp::kClock, "sleep")) return done(e);
+  return done(HostWrapper::sleep_ms(ms));
 }
 void FaultHost::write_stderr(const void* buf, size_t n) {
   captured_err.append(static_cast<const char*>(buf), n);

@@ -21,9 +21,9 @@ namespace zorvane {
 struct LoggedOp {
   HostOp op = HostOp::kStat;
   // The path it was done to: for an operation on a descriptor, the path the
-  // descriptor was opened as ("lp" for the printer pipe); for a rename, the
-  // old name; for the clock, the call ("today" or "local_date"); "" for
-  // standard output.
+  // descriptor was opened as ("lp" for the printer pipe);
+  // for a rename, the old name; for the clock, the call ("today",
+  // "local_date", "steady" or "sleep"); "" for standard output.
   std::string path;
   std::string to;    // a rename's new name
   int fd = -1;       // the descriptor it opened or used, -1 for none
@@ -75,13 +75,17 @@ class FaultHost : public HostWrapper {
   int write_stdout(const void* buf, size_t n) override;
   int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override;
   int wait_child(int pid, int* status) override;
-  int lock(int fd, unsigned wait_seconds, int* lock) override;
+  // Counted as a lock, each attempt.
+  int try_lock(int fd, int* lock) override;
   int lstat(const std::string& path, HostStat* st) override;
   int real_path(const std::string& path, std::string* resolved) override;
   int chmod(int fd, unsigned mode) override;
   int unlock(int lock) override;
   int today(HostDate* date) override;
   int local_date(int64_t time, HostDate* date) override;
+  // Counted as the clock, as the two above.
+  int steady_ms(uint64_t* ms) override;
+  int sleep_ms(unsigned ms) override;
   bool get_env(const std::string& name, std::string* value) override;
   void write_stderr(const void* buf, size_t n) override;
 

@@ -43,8 +43,10 @@ class HostWrapper : public Host {
     return inner_.spawn_writer(argv, fd, pid);
   }
   int wait_child(int pid, int* status) override { return inner_.wait_child(pid, status); }
-  int lock(int fd, unsigned wait_seconds, int* lock) override { return inner_.lock(fd, wait_seconds, lock); }
+  int try_lock(int fd, int* lock) override { return inner_.try_lock(fd, lock); }
   int unlock(int lock) override { return inner_.unlock(lock); }
+  int steady_ms(uint64_t* ms) override { return inner_.steady_ms(ms); }
+  int sleep_ms(unsigned ms) override { return inner_.sleep_ms(ms); }
   int today(HostDate* date) override { return inner_.today(date); }
   int local_date(int64_t time, HostDate* date) override { return inner_.local_date(time, date); }
   bool get_env(const std::string& name, std::string* value) override { return inner_.get_env(name, value); }

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "windows_lock_holder: %s: %s\n", argv[1], h.error_text(e).c_str());
     return 1;
   }
-  if (int e = h.lock(fd, 0, &lock)) {
+  if (int e = h.try_lock(fd, &lock)) {
     std::fprintf(stderr, "windows_lock_holder: lock: %s\n", h.error_text(e).c_str());
     return 1;
   }
