@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,9 @@ const std::vector<Case>& cases() {
   };
   return all;
 }
+
+// A case by its name, in test listings and failure messages.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class Diagnostics : public testing::TestWithParam<Case> {};
 

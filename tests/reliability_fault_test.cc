@@ -4,8 +4,9 @@
 // that stands for that kind of operation; the run must end as the board's
 // rules say (the silent skip, the early end, or the fatal line with the
 // error number), and every area's history file must be whole: its old
-// contents, or its new ones. Then the board, left as the failed run left it,
-// must take a fault-free run that brings every history file up to date.
+// contents, or its new ones; no report file's temporary may be left. Then
+// the board, left as the failed run left it, must take a fault-free run that
+// brings every history file up to date and leaves no temporary at all.
 //
 // Runs over the real file system (a temporary directory) and over FakeHost;
 // both must see the same operations.
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 
 #include "driver/run.h"
 #include "dos/console.h"
@@ -102,7 +104,9 @@ std::vector<int> errors_for(HostOp op) {
   switch (op) {
     case HostOp::kOpenRead: case HostOp::kOpenWrite: return {ENOENT, EACCES};
     case HostOp::kRead: return {EIO, 0};
-    case HostOp::kWrite: case HostOp::kStdoutWrite: return {ENOSPC};
+    case HostOp::kWrite: return {ENOSPC};
+    // Standard output also a pipe whose reader went away (SIGPIPE is ignored).
+    case HostOp::kStdoutWrite: return {ENOSPC, EPIPE};
     case HostOp::kStat: case HostOp::kListDir: return {EACCES, EIO};
     case HostOp::kRename: case HostOp::kUnlink: return {EACCES};
     case HostOp::kLock: return {EWOULDBLOCK, ENOLCK};
@@ -117,10 +121,16 @@ std::string describe(const LoggedOp& t, const OpRole& r) {
          std::to_string(r.area) + "]";
 }
 
-class Reliability : public testing::TestWithParam<bool> {
+// The host the enumeration's runs go through.
+enum class Disk { kReal, kFake };
+
+const char* disk_name(Disk d) { return d == Disk::kFake ? "FakeHost" : "RealDisk"; }
+
+void PrintTo(Disk d, std::ostream* os) { *os << disk_name(d); }
+
+class Reliability : public testing::TestWithParam<Disk> {
  protected:
-  // FakeHost when the parameter is true, else the real file system.
-  std::unique_ptr<FakeHost> fake_ = GetParam() ? std::make_unique<FakeHost>() : nullptr;
+  std::unique_ptr<FakeHost> fake_ = GetParam() == Disk::kFake ? std::make_unique<FakeHost>() : nullptr;
   FaultBoard board_{fake_.get()};
 
   // Each area's history file is its old or its new contents; `want_new` says which.
@@ -149,9 +159,15 @@ class Reliability : public testing::TestWithParam<bool> {
       failures->push_back(context + ": the next run ends with " + std::to_string(again.code) + ": " + again.out.substr(again.out.size() > 80 ? again.out.size() - 80 : 0));
     }
     check_history({false, true, true, true}, context + " then a clean run", failures);
-    for (const char* dir : {"/areas/one", "/areas/two", "/areas/three"}) {
-      for (const std::string& n : board_.names(board_.root() + dir)) {
-        if (n.ends_with(".$$$")) failures->push_back(context + ": a clean run left " + n);
+    check_no_temporaries(true, context + ": a clean run", failures);
+  }
+
+  // One listing of each folder the run writes in: no report file's
+  // temporary is left, and with `successors` no NAME.$$$ either.
+  void check_no_temporaries(bool successors, const std::string& context, std::vector<std::string>* failures) {
+    for (const std::string& dir : board_.written_folders()) {
+      for (const std::string& n : board_.names(dir)) {
+        if (testkit::is_temporary(n, successors)) failures->push_back(context + " left " + dir + "/" + n);
       }
     }
   }
@@ -161,6 +177,7 @@ class Reliability : public testing::TestWithParam<bool> {
     ASSERT_EQ(clean.code, 0) << clean.out;
     std::vector<std::string> failures;
     check_history({false, true, true, true}, "fault-free run", &failures);
+    check_no_temporaries(true, "the fault-free run", &failures);
     std::string report;
     if (board_.read(board_.root() + "/REPORT.TXT", &report) || board_.read(board_.root() + "/Global.TXT", &report)) {
       // History-mode counts: growth since the last run, a counter that went
@@ -244,13 +261,14 @@ class Reliability : public testing::TestWithParam<bool> {
           }
         }
         check_history(want_new, context, &failures);
+        check_no_temporaries(false, context + ": the failed run", &failures);
         check_recovery(args, context, &failures);
         if (failures.size() > 40) break;
       }
       if (failures.size() > 40) break;
     }
     for (const std::string& f : failures) ADD_FAILURE() << f;
-    std::printf("[ reliability ] %s %s: %ld operations, %ld faults injected\n", GetParam() ? "fake" : "real",
+    std::printf("[ reliability ] %s %s: %ld operations, %ld faults injected\n", disk_name(GetParam()),
                 args[2].c_str(), n, injected);
   }
 };
@@ -284,11 +302,11 @@ TEST(Reliability, RealAndFakeHostSeeTheSameOperations) {
 #ifdef _WIN32
 // Only over the in-memory host: the board's names in other cases cost the
 // real Windows disk other operations (see above).
-INSTANTIATE_TEST_SUITE_P(Hosts, Reliability, testing::Values(true),
-                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "FakeHost" : "RealDisk"; });
+INSTANTIATE_TEST_SUITE_P(Hosts, Reliability, testing::Values(Disk::kFake),
+                         [](const testing::TestParamInfo<Disk>& p) { return std::string(disk_name(p.param)); });
 #else
-INSTANTIATE_TEST_SUITE_P(Hosts, Reliability, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "FakeHost" : "RealDisk"; });
+INSTANTIATE_TEST_SUITE_P(Hosts, Reliability, testing::Values(Disk::kReal, Disk::kFake),
+                         [](const testing::TestParamInfo<Disk>& p) { return std::string(disk_name(p.param)); });
 #endif
 
 #ifndef _WIN32  // child processes by fork, killed by signals; left out of the Windows tests

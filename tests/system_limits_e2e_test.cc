@@ -1,8 +1,9 @@
 // The real binary under the system's limits and signals, each case on a
 // small board of its own: too few descriptors, a file size limit, too
 // little memory, SIGTERM / SIGHUP / SIGINT in the middle of a history run,
-// and standard streams closed at the start. Each case checks the exit
-// code, standard output and what is left on the board.
+// standard streams closed at the start, and standard output a pipe whose
+// reader goes away. Each case checks the exit code, standard output and
+// what is left on the board.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -571,6 +572,106 @@ TEST_P(ClosedStreams, TheReportFileHoldsEachLineOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClosedStreams, testing::ValuesIn(kClosedCases),
                          [](const testing::TestParamInfo<ClosedCase>& p) {
+                           return std::string(p.param.name);
+                         });
+
+// --- Standard output a pipe whose reader goes away
+
+// As `zorvane ... | head -c 100`: the reader takes the first 100 bytes and
+// closes its end. SIGPIPE is ignored, so the next write to the screen fails
+// with EPIPE, a write that cannot be completed: error 101 at the screen's
+// site. Its fatal line goes to the same closed pipe and is lost (the fault
+// enumeration, tests/reliability_fault_test.cc, sees it in-process for
+// EPIPE at every screen write); standard error says what failed.
+struct EarlyCloseCase {
+  const char* name;
+  std::vector<std::string> args;  // each with -80: AREA1's report lists all its 80 files
+};
+
+const EarlyCloseCase kEarlyCloseCases[] = {
+    {"AllTimeReportFile", {"-80", "-d", "-f=REPORT.TXT"}},
+    {"AllTimeReportFilePerArea", {"-80", "-e=BBS"}},
+    {"HistoryReportFile", {"-80", "-s", "-d", "-f=REPORT.TXT"}},
+    {"HistoryReportFilePerArea", {"-80", "-s", "-d", "-e=BBS"}},
+};
+
+void PrintTo(const EarlyCloseCase& c, std::ostream* os) { *os << c.name; }
+
+// AREA1's report alone (80 lines of some 74 bytes) is more than the pipe
+// holds (one page) and the 100 bytes read, so however late the reader goes
+// away the run is still in AREA1's report: the write fails there.
+std::vector<HistoryArea> pipe_board_areas() {
+  std::vector<HistoryArea> areas = three_areas();
+  areas[0].files.clear();
+  areas[0].old.clear();
+  for (int i = 0; i < 80; ++i) {
+    const std::string name = "F" + std::to_string(1000 + i) + ".ZIP";
+    areas[0].files.push_back({.name = name,
+                              .desc = "A description thirty long....",
+                              .times = static_cast<uint32_t>(100 + i)});
+    areas[0].old.push_back({name, 1});
+  }
+  return areas;
+}
+
+class EarlyClosedOutput : public testing::TestWithParam<EarlyCloseCase> {};
+
+TEST_P(EarlyClosedOutput, EndsWithError101AndLeavesNoTemporary) {
+  const EarlyCloseCase& c = GetParam();
+  HistoryBoard board(pipe_board_areas(), "PIPE BOARD");
+  testkit::TempDir pipe_dir;
+  const std::string fifo = pipe_dir.at("screen");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The reader is there before the run opens the FIFO as its standard output.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+  ASSERT_EQ(::fcntl(reader, F_SETFL, 0), 0);  // the reads below wait for the run
+
+  testkit::Launch how;
+  how.args = c.args;
+  how.cwd = board.root();
+  how.env = board.env();
+  how.stdout_file = fifo;
+  how.alarm_seconds = 60;
+  std::string head;
+  bool closed = false;
+  how.while_running = [&](int) {
+    char buf[100];
+    while (head.size() < sizeof buf) {
+      const ssize_t n = ::read(reader, buf, sizeof buf - head.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      head.append(buf, static_cast<size_t>(n));
+    }
+    ::close(reader);
+    closed = true;
+  };
+  testkit::Result r = testkit::launch(how);
+  if (!closed) ::close(reader);
+  ASSERT_EQ(r.not_started, "");
+  EXPECT_EQ(r.exit_code, 101) << r.err;
+  // The banner (an empty line, the banner line, an empty line), then AREA1's report.
+  EXPECT_EQ(head.size(), 100u);
+  EXPECT_TRUE(head.starts_with("\r\nzorvane - Zorvane, Ver. 1.00\r\n\r\n")) << head;
+  EXPECT_EQ(r.err,
+            "zorvane: error: writing a line to the screen: standard output: Broken pipe "
+            "(area AREA1)\n");
+  for (const std::string& n : testkit::list_dir(board.root())) {
+    EXPECT_EQ(n.find(".~zorvane."), std::string::npos) << "left behind: " << n;
+  }
+  // No report was finished: none is put in place.
+  for (const char* report : {"REPORT.TXT", "AREA1.BBS", "Global.BBS"}) {
+    EXPECT_FALSE(testkit::file_exists(board.root() + "/" + report)) << report;
+  }
+  // Every history file is whole, and no successor is left. Today a history
+  // run has replaced AREA1's history before it writes AREA1's report, so
+  // AREA1's is the new one; AREA2 and AREA3 keep theirs.
+  EXPECT_EQ(board_damage(board), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EarlyClosedOutput, testing::ValuesIn(kEarlyCloseCases),
+                         [](const testing::TestParamInfo<EarlyCloseCase>& p) {
                            return std::string(p.param.name);
                          });
 

@@ -82,6 +82,7 @@ int p6(int err) {
     case EMFILE: return 4;
     case EROFS: return 150;
     case ENOSPC: return 101;
+    case EPIPE: return 101;  // injected only at writes: a write that cannot be completed
     default: return 162;
   }
 }
@@ -193,6 +194,18 @@ bool FaultBoard::read(const std::string& path, std::string* bytes) const {
 
 std::vector<std::string> FaultBoard::names(const std::string& dir) const {
   return fake_ != nullptr ? fake_->names(dir) : list_dir(dir);
+}
+
+std::vector<std::string> FaultBoard::written_folders() const {
+  std::vector<std::string> dirs = {root()};
+  for (const BoardPath& b : kBoardPaths) {
+    if (b.role == Role::kAreaFolder) dirs.push_back(root() + "/" + b.rel);
+  }
+  return dirs;
+}
+
+bool is_temporary(const std::string& name, bool successors) {
+  return name.find(".~zorvane.") != std::string::npos || (successors && name.ends_with(".$$$"));
 }
 
 std::vector<std::pair<std::string, std::string>> FaultBoard::env() const {

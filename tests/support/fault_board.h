@@ -132,6 +132,11 @@ class FaultBoard {
   // directory.
   std::vector<std::string> search_folders() const { return {root() + "/Sys", "."}; }
 
+  // The folders a run writes in: the root, its current directory (the report
+  // files, each written whole under a temporary name, and the printer's
+  // file), and the areas' folders (the successors).
+  std::vector<std::string> written_folders() const;
+
   static constexpr int kAreas = 3;
 
  private:
@@ -141,6 +146,11 @@ class FaultBoard {
   FakeHost* fake_;
   std::unique_ptr<TempDir> tmp_;
 };
+
+// Whether `name` is a temporary a run leaves only by mistake: a report file
+// written whole ("NAME.~zorvane.PID"), or, with `successors`, an area's
+// NAME.$$$ (which a fatal end leaves, and the next run replaces).
+bool is_temporary(const std::string& name, bool successors);
 
 // What a run does with a failure of one operation.
 struct Expected {
