@@ -4,23 +4,21 @@ namespace zorvane {
 namespace {
 
 // Where the bytes go without ZORVANE_PRINTER, and the words diagnostics
-// use for it: piped to lp on POSIX; on Windows a raw job on the default
-// printer, which the host runs through the spooler as if it were a program
-// (host.h). Plain texts: nothing of the printer is allocated before it is used.
-struct Spooler {
-  const char* program;
+// use for them: piped to lp on POSIX; on Windows a raw job on the default
+// printer through the spooler, handed over where lp's exit is waited for.
+// Plain texts: nothing of the printer is allocated before it is used.
+struct Route {
+  const char* program;      // as diagnostics name it
   const char* not_started;  // after "PROGRAM (no ZORVANE_PRINTER is set)"
   const char* pipe;         // a failed write, before the reason
   const char* not_ended;    // a failed wait_child, before the reason
 };
-#ifdef _WIN32
-constexpr Spooler kSpooler = {kDefaultPrinterJob, " could not be reached: ",
-                              "the default printer (no ZORVANE_PRINTER is set): ",
-                              "the default printer (no ZORVANE_PRINTER is set): the job could not be ended: "};
-#else
-constexpr Spooler kSpooler = {"lp", " could not be started: ", "the pipe to lp: ", "waiting for lp: "};
-#endif
-std::string spooler_shown() { return std::string(kSpooler.program) + " (no ZORVANE_PRINTER is set)"; }
+constexpr Route kLp = {"lp", " could not be started: ", "the pipe to lp: ", "waiting for lp: "};
+constexpr Route kSpoolerJob = {"the default printer", " could not be reached: ",
+                                 "the default printer (no ZORVANE_PRINTER is set): ",
+                                 "the default printer (no ZORVANE_PRINTER is set): the job could not be ended: "};
+const Route& route() { return default_printer_is_spooled() ? kSpoolerJob : kLp; }
+std::string route_shown() { return std::string(route().program) + " (no ZORVANE_PRINTER is set)"; }
 
 DosError reach(Printer& p) {
   p.reached = true;
@@ -31,17 +29,19 @@ DosError reach(Printer& p) {
     return kDosPrinterError;
   }
   int fd = -1;
-  if (int e = host().spawn_writer({kSpooler.program}, &fd, &p.pid)) {
-    p.failure = spooler_shown() + kSpooler.not_started + host().error_text(e);
+  int e = default_printer_is_spooled() ? host().open_default_printer(&fd, &p.pid)
+                                       : host().spawn_writer({kLp.program}, &fd, &p.pid);
+  if (e != 0) {
+    p.failure = route_shown() + route().not_started + host().error_text(e);
     return kDosPrinterError;
   }
-  p.out.adopt_for_writing(fd, kSpooler.program);
+  p.out.adopt_for_writing(fd, route().program);
   return kDosOk;
 }
 
 // The device the bytes go to, as a diagnostic names it.
 std::string device_failure(const Printer& p) {
-  return p.pid >= 0 ? kSpooler.pipe + p.out.reason() : "the printer device " + p.out.failure();
+  return p.pid >= 0 ? route().pipe + p.out.reason() : "the printer device " + p.out.failure();
 }
 
 }  // namespace
@@ -77,12 +77,12 @@ DosError printer_close(Printer& p) {
     int we = host().wait_child(p.pid, &status);
     p.pid = -1;
     if (we != 0) {
-      p.failure = kSpooler.not_ended + host().error_text(we);
+      p.failure = route().not_ended + host().error_text(we);
       return kDosPrinterError;
     }
     if (status != 0) {
-      p.failure = status == 127 ? spooler_shown() + " was not found"
-                                : std::string(kSpooler.program) + " exited with status " + std::to_string(status);
+      p.failure = status == 127 ? route_shown() + " was not found"
+                                : std::string(route().program) + " exited with status " + std::to_string(status);
       return kDosPrinterError;
     }
   }

@@ -18,7 +18,7 @@ namespace zorvane {
 struct Printer {
   bool reached = false;  // the first byte was written: the device is open (or failed to open)
   DosFile out;           // the device file, or the pipe to lp
-  int pid = -1;          // lp, when piped
+  int pid = -1;          // lp, or the spooler job, when not a device
   std::string failure;   // what failed, for diagnostics: the device or lp, and why
 };
 

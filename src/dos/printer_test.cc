@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "tests/support/fake_host.h"
 #include "tests/support/fault_host.h"
 #include "tests/support/testkit.h"
 
@@ -28,6 +29,37 @@ TEST(Printer, NotTouchedUntilWrittenThenAppends) {
   EXPECT_EQ(printer_write(p, "\f\r\n"), kDosOk);
   EXPECT_EQ(printer_close(p), kDosOk);
   EXPECT_EQ(testkit::read_file(dir.at("printer.out")), "old\r\nline\r\n\f\r\n");
+}
+
+// Without ZORVANE_PRINTER the bytes go to the system's default printer: a
+// pipe to lp on POSIX, a spooler job on Windows, each with its own words
+// when it cannot be had.
+TEST(Printer, WithoutADeviceTheBytesGoToTheDefaultPrinter) {
+  FakeHost fake;
+  FaultHost fh(fake);
+  ScopedHost scope(&fh);
+  Printer p;
+  printer_open(p);
+  ASSERT_EQ(printer_write(p, "line\r\n"), kDosOk);
+  ASSERT_EQ(printer_write(p, "\f"), kDosOk);
+  ASSERT_EQ(printer_close(p), kDosOk);
+  EXPECT_EQ(fake.lp_input, "line\r\n\f");
+  std::vector<HostOp> ops;
+  for (const LoggedOp& op : fh.log()) ops.push_back(op.op);
+  EXPECT_EQ(ops, (std::vector<HostOp>{HostOp::kSpawn, HostOp::kWrite, HostOp::kWrite, HostOp::kClose, HostOp::kWait}));
+
+  fake.lp_present = false;
+  Printer q;
+  printer_open(q);
+  if (default_printer_is_spooled()) {
+    EXPECT_EQ(printer_write(q, "line\r\n"), DosError{160});
+    EXPECT_EQ(printer_failure(q),
+              "the default printer (no ZORVANE_PRINTER is set) could not be reached: No such file or directory");
+  } else {
+    EXPECT_EQ(printer_write(q, "line\r\n"), kDosOk);
+    EXPECT_EQ(printer_close(q), DosError{160});
+    EXPECT_EQ(printer_failure(q), "lp (no ZORVANE_PRINTER is set) was not found");
+  }
 }
 
 #ifndef _WIN32  // /dev/full and a stand-in lp on PATH; left out of the Windows tests

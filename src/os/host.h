@@ -46,8 +46,10 @@ enum class HostOp {
 };
 const char* host_op_name(HostOp op);
 
-// The program name that stands for the Windows spooler's default printer.
-inline constexpr char kDefaultPrinterJob[] = "the default printer";
+// How this build reaches the system's default printer when no device is
+// named: a raw job through the spooler (Host::open_default_printer, on
+// Windows), or a pipe to the lp program (Host::spawn_writer, on POSIX).
+bool default_printer_is_spooled();
 
 class Host {
  public:
@@ -77,10 +79,13 @@ class Host {
   virtual int unlink(const std::string& path) = 0;
   virtual int write_stdout(const void* buf, size_t n) = 0;
   // Starts a program (no shell) whose standard input is the returned fd.
-  // On Windows the one program is kDefaultPrinterJob: a raw job on the
-  // default printer through the spooler, which wait_child ends.
   virtual int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) = 0;
-  // Waits for a spawned program; *status is its exit status (or 128+signal).
+  // Starts a raw job on the default printer through the system's spooler;
+  // its bytes are written to the returned fd, and wait_child(*job) hands it
+  // over. A system without a spooler of its own (POSIX) fails with ENOSYS.
+  virtual int open_default_printer(int* fd, int* job) = 0;
+  // Waits for a spawned program, or ends a printer job; *status is the
+  // program's exit status (or 128+signal), 0 for a job.
   virtual int wait_child(int pid, int* status) = 0;
   // One attempt at an exclusive advisory lock (flock) on the open file `fd`,
   // with no waiting: EWOULDBLOCK when another holds it. *lock is a handle

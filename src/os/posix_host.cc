@@ -179,6 +179,8 @@ class PosixHost final : public SystemHost {
     *pid = child;
     return 0;
   }
+  // No spooler of its own: the default printer is reached through lp.
+  int open_default_printer(int*, int*) override { return ENOSYS; }
   int wait_child(int pid, int* status) override {
     int s = 0;
     while (::waitpid(pid, &s, 0) < 0) {
@@ -250,5 +252,7 @@ PosixHost g_real;
 }  // namespace
 
 Host& real_host() { return g_real; }
+
+bool default_printer_is_spooled() { return false; }
 
 }  // namespace zorvane

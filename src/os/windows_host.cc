@@ -467,10 +467,9 @@ class WindowsHost final : public SystemHost {
     if (h == INVALID_HANDLE_VALUE || h == nullptr) return bare(EBADF);
     return write_handle(h, buf, n);
   }
-  int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override {
-    // The only program the Windows build starts is the spooler's raw job on
-    // the default printer; wait_child ends the job.
-    if (argv.size() != 1 || argv[0] != kDefaultPrinterJob) return bare(ENOENT);
+  // The Windows build starts no program: its printer is the spooler's.
+  int spawn_writer(const std::vector<std::string>&, int*, int*) override { return bare(ENOENT); }
+  int open_default_printer(int* fd, int* job) override {
     std::wstring name;
     DWORD len = 0;
     ::GetDefaultPrinterW(nullptr, &len);
@@ -508,8 +507,8 @@ class WindowsHost final : public SystemHost {
       ::ClosePrinter(printer);
       return e;
     }
-    *pid = next_job_++;
-    jobs_.push_back(Job{*pid, printer});
+    *job = next_job_++;
+    jobs_.push_back(Job{*job, printer});
     return 0;
   }
   int wait_child(int pid, int* status) override {
@@ -759,5 +758,7 @@ WindowsHost g_real;
 }  // namespace
 
 Host& real_host() { return g_real; }
+
+bool default_printer_is_spooled() { return true; }
 
 }  // namespace zorvane

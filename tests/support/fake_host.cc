@@ -404,6 +404,16 @@ int FakeHost::spawn_writer(const std::vector<std::string>& argv, int* fd, int* p
   return 0;
 }
 
+int FakeHost::open_default_printer(int* fd, int* job) {
+  if (!lp_present) return ENOENT;
+  auto pipe = std::make_shared<Node>();
+  pipe->pipe = true;
+  if (int e = new_fd(Open{pipe, 0, true, false}, fd)) return e;
+  *job = next_pid_++;
+  children_[*job] = 0;  // a job has no exit status of its own
+  return 0;
+}
+
 int FakeHost::wait_child(int pid, int* status) {
   auto it = children_.find(pid);
   if (it == children_.end()) return ECHILD;

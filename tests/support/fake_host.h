@@ -56,10 +56,11 @@ class FakeHost : public Host {
   std::string err;
   // Standard output fails with ENOSPC once it holds this many bytes (0: never).
   size_t stdout_limit = 0;
-  // Bytes piped to a spawned "lp", and the exit status it reports.
+  // Bytes piped to a spawned "lp" (or written to a default printer's job),
+  // and the exit status it reports.
   std::string lp_input;
   int lp_status = 0;
-  bool lp_present = true;  // false: the spawned program exits 127
+  bool lp_present = true;  // false: the spawned program exits 127, and there is no default printer
   int lock_error = 0;      // what try_lock() fails with (0: it succeeds)
   // The clock: now (seconds since the epoch) for modification times, and
   // the date today() reports.
@@ -90,6 +91,8 @@ class FakeHost : public Host {
   int unlink(const std::string& path) override;
   int write_stdout(const void* buf, size_t n) override;
   int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override;
+  // A job on the default printer, as the pipe to lp is.
+  int open_default_printer(int* fd, int* job) override;
   int wait_child(int pid, int* status) override;
   // One process: a lock is always had, unless lock_error says otherwise.
   int try_lock(int fd, int* lock) override;

@@ -128,6 +128,15 @@ int FaultHost::spawn_writer(const std::vector<std::string>& argv, int* fd, int* 
   }
   return done(e);
 }
+int FaultHost::open_default_printer(int* fd, int* job) {
+  if (int e = step(HostOp::kSpawn, "lp")) return done(e);
+  int e = HostWrapper::open_default_printer(fd, job);
+  if (e == 0) {
+    fd_paths_[*fd] = "lp";
+    log_.back().fd = *fd;
+  }
+  return done(e);
+}
 int FaultHost::wait_child(int pid, int* status) {
   if (int e = step(HostOp::kWait, "lp")) return done(e);
   return done(HostWrapper::wait_child(pid, status));

@@ -21,7 +21,7 @@ namespace zorvane {
 struct LoggedOp {
   HostOp op = HostOp::kStat;
   // The path it was done to: for an operation on a descriptor, the path the
-  // descriptor was opened as ("lp" for the printer pipe);
+  // descriptor was opened as ("lp" for the printer's pipe or spooler job);
   // for a rename, the old name; for the clock, the call ("today",
   // "local_date", "steady" or "sleep"); "" for standard output.
   std::string path;
@@ -74,6 +74,8 @@ class FaultHost : public HostWrapper {
   int unlink(const std::string& path) override;
   int write_stdout(const void* buf, size_t n) override;
   int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override;
+  // Counted as a spawn, as the printer's other way to its device.
+  int open_default_printer(int* fd, int* job) override;
   int wait_child(int pid, int* status) override;
   // Counted as a lock, each attempt.
   int try_lock(int fd, int* lock) override;

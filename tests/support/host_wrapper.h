@@ -42,6 +42,7 @@ class HostWrapper : public Host {
   int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override {
     return inner_.spawn_writer(argv, fd, pid);
   }
+  int open_default_printer(int* fd, int* job) override { return inner_.open_default_printer(fd, job); }
   int wait_child(int pid, int* status) override { return inner_.wait_child(pid, status); }
   int try_lock(int fd, int* lock) override { return inner_.try_lock(fd, lock); }
   int unlock(int lock) override { return inner_.unlock(lock); }
