@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "dos/console.h"
@@ -12,75 +11,33 @@
 
 namespace zorvane {
 
-DosFile::~DosFile() { discard(); }
-
-void DosFile::discard() {
-  if (fd_ >= 0) host().close(fd_);
-  fd_ = -1;
-  if (!final_path_.empty()) {
-    host().unlink(host_path_);  // the temporary file, never published
-    forget_temporary(shown_host_path(host_path_));
-    if (listings_ != nullptr) {
-      // Called from the destructor too, where a failed allocation must not
-      // escape (the program's new-handler ends the run at one; without it,
-      // the listings are being let go of with the run anyway).
-      try {
-        listings_->removed(host_path_);
-      } catch (const std::bad_alloc&) {
-      }
-    }
-    final_path_.clear();
+void DosFile::Held::release() {
+  if (fd >= 0) host().close(fd);
+  fd = -1;
+  if (!temporary.empty()) {
+    host().unlink(temporary);  // never published
+    forget_temporary(shown_host_path(temporary));
+    // Called from the destructor too; a failed allocation here never throws,
+    // as the program's new-handler ends the run at one.
+    if (listings != nullptr) listings->removed(temporary);
   }
-  listings_ = nullptr;
+  temporary.clear();
+  final_path.clear();
+  listings = nullptr;
 }
 
-DosFile::DosFile(DosFile&& other) noexcept
-    : fd_(other.fd_),
-      dos_name_(std::move(other.dos_name_)),
-      host_path_(std::move(other.host_path_)),
-      reason_(std::move(other.reason_)),
-      identity_(other.identity_),
-      final_path_(std::move(other.final_path_)),
-      replacing_(other.replacing_),
-      final_mode_(other.final_mode_),
-      target_identity_(other.target_identity_),
-      listings_(other.listings_),
-      opened_size_(other.opened_size_),
-      buffered_writes_(other.buffered_writes_),
-      buffer_(std::move(other.buffer_)),
-      pos_(other.pos_),
-      len_(other.len_) {
-  other.fd_ = -1;
-  other.final_path_.clear();
+void DosFile::Held::take(Held& other) noexcept {
+  fd = std::exchange(other.fd, -1);
+  temporary = std::exchange(other.temporary, std::string());
+  final_path = std::exchange(other.final_path, std::string());
+  listings = std::exchange(other.listings, nullptr);
 }
 
-DosFile& DosFile::operator=(DosFile&& other) noexcept {
-  if (this != &other) {
-    discard();
-    fd_ = other.fd_;
-    dos_name_ = std::move(other.dos_name_);
-    host_path_ = std::move(other.host_path_);
-    reason_ = std::move(other.reason_);
-    identity_ = other.identity_;
-    final_path_ = std::move(other.final_path_);
-    replacing_ = other.replacing_;
-    final_mode_ = other.final_mode_;
-    target_identity_ = other.target_identity_;
-    listings_ = other.listings_;
-    other.final_path_.clear();
-    opened_size_ = other.opened_size_;
-    buffered_writes_ = other.buffered_writes_;
-    buffer_ = std::move(other.buffer_);
-    pos_ = other.pos_;
-    len_ = other.len_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
+void DosFile::discard() { held_.release(); }
 
 void DosFile::attach(int fd, const std::string& path, bool buffered) {
   discard();
-  fd_ = fd;
+  held_.fd = fd;
   host_path_ = path;
   buffered_writes_ = buffered;
   if (buffered) ensure_buffer();
@@ -117,7 +74,7 @@ void DosFile::ensure_buffer() {
 
 DosError DosFile::flush_writes() {
   if (!buffered_writes_ || len_ == 0) return kDosOk;
-  int e = host().write(fd_, buffer_.get(), len_);
+  int e = host().write(held_.fd, buffer_.get(), len_);
   len_ = 0;
   return e != 0 ? fail_errno(e, true) : kDosOk;
 }
@@ -128,7 +85,7 @@ DosError DosFile::refill() {
   len_ = 0;
   ensure_buffer();
   size_t got = 0;
-  if (int e = host().read(fd_, buffer_.get(), kBlock, &got)) return fail_errno(e);
+  if (int e = host().read(held_.fd, buffer_.get(), kBlock, &got)) return fail_errno(e);
   len_ = got;
   return kDosOk;
 }
@@ -252,8 +209,9 @@ DosError DosFile::create_whole(const std::string& dos_name, DirListings* listing
   attach(fd, temp, false);
   note_temporary(shown_host_path(temp));
   if (listings != nullptr) listings->added(temp);
-  listings_ = listings;
-  final_path_ = target;
+  held_.temporary = temp;
+  held_.final_path = target;
+  held_.listings = listings;
   replacing_ = replacing;
   final_mode_ = st.mode;
   return kDosOk;
@@ -313,7 +271,7 @@ DosError DosFile::read_view_refill(size_t n, const uint8_t** p) {
   len_ = tail;
   while (len_ < n) {
     size_t got = 0;
-    if (int e = host().read(fd_, buffer_.get() + len_, kBlock - len_, &got)) return fail_errno(e);
+    if (int e = host().read(held_.fd, buffer_.get() + len_, kBlock - len_, &got)) return fail_errno(e);
     if (got == 0) {
       pos_ = len_;
       return fail(kDosReadPastEnd, "the file ends inside a record");
@@ -359,21 +317,21 @@ DosError DosFile::at_end_refill(bool* eof) {
 }
 
 DosError DosFile::seek(uint64_t offset) {
-  if (int e = host().seek(fd_, offset)) return fail_errno(e);
+  if (int e = host().seek(held_.fd, offset)) return fail_errno(e);
   pos_ = len_ = 0;
   return kDosOk;
 }
 
 DosError DosFile::size(uint64_t* size) {
   HostStat st;
-  if (int e = host().fstat(fd_, &st)) return fail_errno(e);
+  if (int e = host().fstat(held_.fd, &st)) return fail_errno(e);
   *size = st.size;
   return kDosOk;
 }
 
 DosError DosFile::date(HostDate* date) {
   HostStat st;
-  if (int e = host().fstat(fd_, &st)) return fail_errno(e);
+  if (int e = host().fstat(held_.fd, &st)) return fail_errno(e);
   if (int e = host().local_date(st.mtime, date)) return fail_errno(e);
   return kDosOk;
 }
@@ -381,7 +339,7 @@ DosError DosFile::date(HostDate* date) {
 // Unbuffered, or the block fills up.
 DosError DosFile::write_through(const void* buf, size_t n) {
   if (!buffered_writes_) {
-    int e = host().write(fd_, buf, n);
+    int e = host().write(held_.fd, buf, n);
     return e != 0 ? fail_errno(e, true) : kDosOk;
   }
   const uint8_t* in = static_cast<const uint8_t*>(buf);
@@ -410,34 +368,34 @@ DosError DosFile::write_space_flush(size_t n, uint8_t** p) {
 DosError DosFile::sync() {
   if (DosError e = flush_writes()) return e;
   // A file system or device that cannot sync (EINVAL, EROFS) has nothing to wait for.
-  if (int e = host().fsync(fd_)) return e == EINVAL || e == EROFS ? kDosOk : fail_errno(e, true);
+  if (int e = host().fsync(held_.fd)) return e == EINVAL || e == EROFS ? kDosOk : fail_errno(e, true);
   return kDosOk;
 }
 
 DosError DosFile::close() {
-  if (fd_ < 0) return kDosOk;
+  if (held_.fd < 0) return kDosOk;
   DosError e = flush_writes();
-  if (!e && replacing_ && !final_path_.empty()) {
-    if (int ce = host().chmod(fd_, final_mode_)) e = fail_errno(ce, true);
+  const bool whole = !held_.temporary.empty();
+  if (!e && replacing_ && whole) {
+    if (int ce = host().chmod(held_.fd, final_mode_)) e = fail_errno(ce, true);
   }
-  int fd = fd_;
-  fd_ = -1;
-  int ce = host().close(fd);
+  int ce = host().close(std::exchange(held_.fd, -1));
   if (!e && ce != 0) e = fail_errno(ce, true);
-  if (final_path_.empty()) return e;
+  if (!whole) return e;
   // A file written whole: put in place, or, when anything failed, removed.
+  const std::string temp = std::exchange(held_.temporary, std::string());
+  const std::string target = std::exchange(held_.final_path, std::string());
+  DirListings* listings = std::exchange(held_.listings, nullptr);
   if (!e) {
-    if (int re = host().rename(host_path_, final_path_)) e = fail_errno(re, true);
+    if (int re = host().rename(temp, target)) e = fail_errno(re, true);
   }
-  if (e) host().unlink(host_path_);
-  forget_temporary(shown_host_path(host_path_));
-  if (listings_ != nullptr) {
-    listings_->removed(host_path_);
-    if (!e) listings_->added(final_path_);
+  if (e) host().unlink(temp);
+  forget_temporary(shown_host_path(temp));
+  if (listings != nullptr) {
+    listings->removed(temp);
+    if (!e) listings->added(target);
   }
-  listings_ = nullptr;
-  host_path_ = final_path_;
-  final_path_.clear();
+  host_path_ = target;
   return e;
 }
 

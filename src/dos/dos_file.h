@@ -27,16 +27,16 @@ class DosFile {
  public:
   static constexpr size_t kBlock = 64 * 1024;  // bytes per host read or write
 
+  // Moving hands the open file over; the target's own file is let go of
+  // first, as by discard(). An open file left behind by a run that ends
+  // early is let go of so too (Held).
   DosFile() = default;
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
-  // Moving hands the open file over; the target's own file is closed unchecked.
-  DosFile(DosFile&& other) noexcept;
-  DosFile& operator=(DosFile&& other) noexcept;
-  // An open file left behind by a run that ends early is closed unchecked.
-  ~DosFile();
+  DosFile(DosFile&&) noexcept = default;
+  DosFile& operator=(DosFile&&) noexcept = default;
 
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return held_.fd >= 0; }
   // The DOS name the file was last opened (or tried) by, and its host path.
   const std::string& dos_name() const { return dos_name_; }
   const std::string& host_path() const { return host_path_; }
@@ -74,7 +74,7 @@ class DosFile {
   std::pair<uint64_t, uint64_t> target_identity() const { return target_identity_; }
   // Where the file's bytes end up: the name a create_whole() file replaces
   // at close, else its host path.
-  const std::string& published_path() const { return final_path_.empty() ? host_path_ : final_path_; }
+  const std::string& published_path() const { return held_.final_path.empty() ? host_path_ : held_.final_path; }
   // Closes unchecked and removes an unpublished temporary file.
   void discard();
   // A host path opened directly for appending, created when missing.
@@ -83,7 +83,7 @@ class DosFile {
   // printing program); `name` stands for its host path.
   void adopt_for_writing(int fd, const std::string& name);
   // The host descriptor, for the lock on it (-1 when closed).
-  int descriptor() const { return fd_; }
+  int descriptor() const { return held_.fd; }
 
   // --- Reading
   // Exactly n bytes. Fewer bytes before the end of the file is 100.
@@ -183,20 +183,46 @@ class DosFile {
   // or creates it where nothing is (kCreateNew).
   DosError create_at(const std::string& path, bool buffered, WriteMode mode = WriteMode::kTruncate);
 
-  int fd_ = -1;
+  // What the file holds on the host, let go of exactly once: the open
+  // descriptor, and while a create_whole() file is not yet put in place, its
+  // temporary. Destroying it, or moving another over it, closes the
+  // descriptor unchecked and removes the temporary; a moved-from one holds
+  // nothing, so it closes and removes nothing.
+  struct Held {
+    int fd = -1;
+    // A file written whole: the host path of its temporary, and the one it
+    // replaces at close ("" for both otherwise).
+    std::string temporary;
+    std::string final_path;
+    // The run's listings a create_whole() file tells of its temporary's
+    // removal and of the file put in place (nullptr: none).
+    DirListings* listings = nullptr;
+
+    Held() = default;
+    Held(Held&& other) noexcept { take(other); }
+    Held& operator=(Held&& other) noexcept {
+      if (this != &other) {
+        release();
+        take(other);
+      }
+      return *this;
+    }
+    ~Held() { release(); }
+    // Closes unchecked and removes an unpublished temporary.
+    void release();
+    void take(Held& other) noexcept;
+  };
+
+  Held held_;
   std::string dos_name_;
   std::string host_path_;
   std::string reason_;  // why the last operation failed ("" when none has)
   std::pair<uint64_t, uint64_t> identity_{0, 0};
-  // A file written whole: the host path it replaces at close ("" otherwise),
-  // and that file's permission bits when there was one.
-  std::string final_path_;
+  // A file written whole: whether it replaces a file, and that file's
+  // permission bits then.
   bool replacing_ = false;
   unsigned final_mode_ = 0;
   std::pair<uint64_t, uint64_t> target_identity_{0, 0};
-  // The run's listings a create_whole() file tells of its temporary's
-  // removal and of the file put in place (nullptr: none).
-  DirListings* listings_ = nullptr;
   uint64_t opened_size_ = 0;  // see opened_size()
   bool buffered_writes_ = false;
   std::unique_ptr<uint8_t[]> buffer_;  // read-ahead, or pending writes (one block, left uninitialised)

@@ -180,6 +180,45 @@ TEST(DosFile, WholeFileOverAnotherCaseKeepsTheEntrysName) {
   EXPECT_EQ(testkit::read_file(dir.at("Area.Rpt")), "new");
 }
 
+// Moving a file hands over its descriptor and its unpublished temporary:
+// the moved-from file closes and removes nothing, and a file moved over
+// another lets go of that one first, as discard() does.
+TEST(DosFile, MovesHandOverTheOpenFileAndItsTemporary) {
+  FakeHost fake;
+  fake.put_file("/board/OLD.TXT", "old");
+  fake.put_file("/board/A.DIR", "records");
+  FaultHost fh(fake);
+  ScopedHost scope(&fh);
+  DosFile moved;
+  {
+    DosFile f;
+    ASSERT_EQ(f.create_whole("/board/OLD.TXT"), kDosOk);
+    ASSERT_EQ(f.write("new", 3), kDosOk);
+    const long before = fh.operations();
+    moved = std::move(f);
+    DosFile again(std::move(moved));
+    moved = std::move(again);
+    EXPECT_EQ(fh.operations(), before);  // the moves and the moved-from files' ends touch nothing
+    EXPECT_FALSE(f.is_open());
+  }
+  EXPECT_TRUE(moved.is_open());
+  EXPECT_EQ(fake.names("/board"), (std::vector<std::string>{"A.DIR", "OLD.TXT", "OLD.TXT.~zorvane.4242"}));
+
+  DosFile reader;
+  ASSERT_EQ(reader.open_read("/board/A.DIR"), kDosOk);
+  moved = std::move(reader);  // the unpublished file is closed and its temporary removed
+  EXPECT_EQ(fake.names("/board"), (std::vector<std::string>{"A.DIR", "OLD.TXT"}));
+  EXPECT_EQ(fake.open_count(), 1u);
+  char buf[7];
+  ASSERT_EQ(moved.read(buf, sizeof buf), kDosOk);
+  EXPECT_EQ(std::string(buf, sizeof buf), "records");
+  EXPECT_EQ(moved.close(), kDosOk);
+  std::string old;
+  ASSERT_TRUE(fake.get_file("/board/OLD.TXT", &old));
+  EXPECT_EQ(old, "old");
+  EXPECT_EQ(fake.open_count(), 0u);
+}
+
 // A lock another run holds is tried again every 50 ms until the wait is
 // over on the host's steady clock (the fake's runs only while it sleeps),
 // and taken as soon as the other run lets go.
