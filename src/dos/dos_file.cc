@@ -159,6 +159,19 @@ DosError DosFile::create_whole(const std::string& dos_name, DirListings* listing
   std::string path;
   bool exists = false;
   if (DosError e = resolve_to_create(dos_name, &path, &exists, listings)) return e;
+  return create_whole_at(path, exists, listings);
+}
+
+DosError DosFile::create_whole_host(const std::string& host_path, DirListings* listings) {
+  dos_name_.clear();
+  host_path_ = host_path;
+  HostStat st;
+  int e = host().lstat(host_path, &st);
+  if (e != 0 && e != ENOENT) return fail_errno(e);
+  return create_whole_at(host_path, e == 0, listings);
+}
+
+DosError DosFile::create_whole_at(const std::string& path, bool exists, DirListings* listings) {
   target_identity_ = {0, 0};
   HostStat st;
   std::string target = path;

@@ -70,6 +70,9 @@ class DosFile {
   // so is a regular file whose directory takes no new file. The new file
   // keeps the permission bits of the one it replaces.
   DosError create_whole(const std::string& dos_name, DirListings* listings = nullptr);
+  // The same for a file named by its host path (relative to the current
+  // directory), as the options that take host paths name their files.
+  DosError create_whole_host(const std::string& host_path, DirListings* listings = nullptr);
   // The host file (device, inode) a create_whole() name stood for ({0, 0}: none).
   std::pair<uint64_t, uint64_t> target_identity() const { return target_identity_; }
   // Where the file's bytes end up: the name a create_whole() file replaces
@@ -177,6 +180,7 @@ class DosFile {
   DosError write_through(const void* buf, size_t n);
   DosError write_space_flush(size_t n, uint8_t** p);
   // Resolves a name for creating; a failure is noted as this file's.
+  DosError create_whole_at(const std::string& path, bool exists, DirListings* listings);
   DosError resolve_to_create(const std::string& dos_name, std::string* path, bool* exists,
                              DirListings* listings = nullptr);
   // Creates or empties the file at a resolved host path (`mode` kTruncate),

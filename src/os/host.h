@@ -35,6 +35,16 @@ struct HostDate {
   int day = 0;
 };
 
+// The local time of day with its distance from UTC, for outputs that say
+// when they were made.
+struct HostDateTime {
+  HostDate date;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int utc_offset_minutes = 0;  // east of UTC positive
+};
+
 // How open_write treats the file. kCreateNew fails with EEXIST when any
 // entry of that name is there, a symbolic link included (never followed).
 enum class WriteMode { kTruncate, kAppend, kCreateNew };
@@ -100,6 +110,8 @@ class Host {
   // Waits about `ms` milliseconds.
   virtual int sleep_ms(unsigned ms) = 0;
   virtual int today(HostDate* date) = 0;
+  // The local date and time now (counted as the clock).
+  virtual int local_now(HostDateTime* now) = 0;
   virtual int local_date(int64_t time, HostDate* date) = 0;
   // Environment lookups are not counted as operations: they cannot fail.
   virtual bool get_env(const std::string& name, std::string* value) = 0;

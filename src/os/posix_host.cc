@@ -219,6 +219,17 @@ class PosixHost final : public SystemHost {
     return 0;
   }
   int today(HostDate* date) override { return local_date(static_cast<int64_t>(::time(nullptr)), date); }
+  int local_now(HostDateTime* now) override {
+    time_t tt = ::time(nullptr);
+    struct tm tm;
+    if (::localtime_r(&tt, &tm) == nullptr) return EOVERFLOW;
+    now->date = HostDate{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+    now->hour = tm.tm_hour;
+    now->minute = tm.tm_min;
+    now->second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
+    now->utc_offset_minutes = static_cast<int>(tm.tm_gmtoff / 60);
+    return 0;
+  }
   int local_date(int64_t t, HostDate* date) override {
     time_t tt = static_cast<time_t>(t);
     struct tm tm;

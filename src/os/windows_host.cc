@@ -591,6 +591,24 @@ class WindowsHost final : public SystemHost {
     date->day = t.wDay;
     return 0;
   }
+  int local_now(HostDateTime* now) override {
+    SYSTEMTIME local, utc;
+    ::GetLocalTime(&local);
+    ::GetSystemTime(&utc);
+    FILETIME lf, uf;
+    if (!::SystemTimeToFileTime(&local, &lf) || !::SystemTimeToFileTime(&utc, &uf)) return last_failure();
+    auto steps = [](const FILETIME& f) {
+      return static_cast<int64_t>((static_cast<uint64_t>(f.dwHighDateTime) << 32) | f.dwLowDateTime);
+    };
+    // 100 ns steps, rounded to whole minutes (the two readings are a moment apart).
+    const int64_t diff = steps(lf) - steps(uf);
+    now->utc_offset_minutes = static_cast<int>((diff + (diff >= 0 ? 300000000 : -300000000)) / 600000000);
+    now->date = HostDate{local.wYear, local.wMonth, local.wDay};
+    now->hour = local.wHour;
+    now->minute = local.wMinute;
+    now->second = local.wSecond;
+    return 0;
+  }
   int local_date(int64_t t, HostDate* date) override {
     if (t < -11644473600LL || t > 910692730085LL) return bare(EOVERFLOW);
     int64_t steps = t * 10000000 + kEpochSteps;

@@ -427,6 +427,15 @@ int FakeHost::today(HostDate* date) {
   return 0;
 }
 
+int FakeHost::local_now(HostDateTime* now) {
+  now->date = today_date;
+  now->hour = now_hour;
+  now->minute = now_minute;
+  now->second = 0;
+  now->utc_offset_minutes = now_offset_minutes;
+  return 0;
+}
+
 int FakeHost::local_date(int64_t time, HostDate* date) {
   // Beyond about five million years either way the date is of no use.
   constexpr int64_t kLimit = 5'000'000ll * 366 * 86400;

@@ -66,6 +66,8 @@ class FakeHost : public Host {
   // the date today() reports.
   int64_t now;
   HostDate today_date{2026, 12, 22};
+  // The time of day local_now() reports with today_date (04:30:00, UTC+01:00).
+  int now_hour = 4, now_minute = 30, now_offset_minutes = 60;
   // The steady clock, in milliseconds: only sleep_ms() moves it, so that a
   // wait takes no time at all.
   uint64_t steady = 1000;
@@ -102,6 +104,7 @@ class FakeHost : public Host {
   int chmod(int fd, unsigned mode) override;
   int unlock(int lock) override;
   int today(HostDate* date) override;
+  int local_now(HostDateTime* now) override;
   int local_date(int64_t time, HostDate* date) override;
   int steady_ms(uint64_t* ms) override {
     *ms = steady;

@@ -163,6 +163,14 @@ int FaultHost::today(HostDate* date) {
   }
   return done(HostWrapper::today(date));
 }
+int FaultHost::local_now(HostDateTime* now) {
+  if (int e = step(HostOp::kClock, "local_now")) return done(e);
+  if (int e = HostWrapper::local_now(now)) return done(e);
+  // With the date fixed, the time of day is fixed too (04:30:00 UTC+01:00).
+  if (fixed_today.year != 0) *now = HostDateTime{fixed_today, 4, 30, 0, 60};
+  return done(0);
+}
+
 int FaultHost::local_date(int64_t time, HostDate* date) {
   if (int e = step(HostOp::kClock, "local_date")) return done(e);
   return done(HostWrapper::local_date(time, date));

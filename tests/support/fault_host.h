@@ -23,7 +23,7 @@ struct LoggedOp {
   // The path it was done to: for an operation on a descriptor, the path the
   // descriptor was opened as ("lp" for the printer's pipe or spooler job);
   // for a rename, the old name; for the clock, the call ("today",
-  // "local_date", "steady" or "sleep"); "" for standard output.
+  // "local_date", "local_now", "steady" or "sleep"); "" for standard output.
   std::string path;
   std::string to;    // a rename's new name
   int fd = -1;       // the descriptor it opened or used, -1 for none
@@ -84,6 +84,7 @@ class FaultHost : public HostWrapper {
   int chmod(int fd, unsigned mode) override;
   int unlock(int lock) override;
   int today(HostDate* date) override;
+  int local_now(HostDateTime* now) override;
   int local_date(int64_t time, HostDate* date) override;
   // Counted as the clock, as the two above.
   int steady_ms(uint64_t* ms) override;

@@ -49,6 +49,7 @@ class HostWrapper : public Host {
   int steady_ms(uint64_t* ms) override { return inner_.steady_ms(ms); }
   int sleep_ms(unsigned ms) override { return inner_.sleep_ms(ms); }
   int today(HostDate* date) override { return inner_.today(date); }
+  int local_now(HostDateTime* now) override { return inner_.local_now(now); }
   int local_date(int64_t time, HostDate* date) override { return inner_.local_date(time, date); }
   bool get_env(const std::string& name, std::string* value) override { return inner_.get_env(name, value); }
   void write_stderr(const void* buf, size_t n) override { inner_.write_stderr(buf, n); }
