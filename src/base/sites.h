@@ -56,6 +56,11 @@ enum class Site : uint32_t {
   kReportFinish = 0x0302'0002,       // last line and close of a per-report file
   kReportDate = 0x0302'0003,         // today's date for a report title
 
+  // ANSI report files (--ansi=)
+  kAnsiCreate = 0x0303'0001,
+  kAnsiWrite = 0x0303'0002,
+  kAnsiFinish = 0x0303'0003,         // last sequence and close of an ANSI report file
+
   // Area discovery: definition files
   kDefOpen = 0x0401'0001,
   kDefRead = 0x0401'0002,

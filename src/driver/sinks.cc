@@ -1,15 +1,23 @@
 #include "driver/sinks.h"
 
+#include "report/ansi_report.h"
 #include "report/text_report.h"
 
 namespace zorvane {
 namespace {
 
+// What every report of the run shares, in each sink that writes reports.
+ReportLook report_look(const Options& o, const ConfigRecord& config) {
+  ReportLook look;
+  look.count = o.count;
+  look.bottom = o.bottom;
+  look.sysname = config.sysname.str();
+  return look;
+}
+
 TextReportOptions text_report_options(const Options& o, const ConfigRecord& config, const std::string& prog) {
   TextReportOptions t;
-  t.look.count = o.count;
-  t.look.bottom = o.bottom;
-  t.look.sysname = config.sysname.str();
+  t.look = report_look(o, config);
   t.color_screen = o.color_screen;
   t.color_file = o.color_file;
   t.printer = o.printer;
@@ -20,6 +28,10 @@ TextReportOptions text_report_options(const Options& o, const ConfigRecord& conf
   return t;
 }
 
+AnsiReportOptions ansi_report_options(const SinkContext& c) {
+  return AnsiReportOptions{report_look(c.options, c.config), c.options.ansi_ext, c.prog_name};
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<ReportSink>> make_sinks(const SinkContext& c) {
@@ -27,6 +39,9 @@ std::vector<std::unique_ptr<ReportSink>> make_sinks(const SinkContext& c) {
   // The bulletins first: the screen shows each report before any other output takes it.
   sinks.push_back(std::make_unique<TextReport>(text_report_options(c.options, c.config, c.prog_name),
                                                c.board_files, c.listings, c.publisher));
+  if (!c.options.ansi_ext.empty()) {
+    sinks.push_back(std::make_unique<AnsiReport>(ansi_report_options(c), c.board_files, c.listings, c.publisher));
+  }
   return sinks;
 }
 

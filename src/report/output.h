@@ -26,6 +26,28 @@ struct Destinations {
 // Writes x to the screen, then to the report file and the printer when set;
 // a failure is fatal.
 void output_line(const Destinations& to, const std::string& x);
+
+// Takes the lines of a report one by one, each with its colour codes and
+// without its line end, so that one layout feeds the routing above or any
+// other writer of the same lines.
+class LineSink {
+ public:
+  virtual void line(const std::string& x) = 0;
+
+ protected:
+  ~LineSink() = default;
+};
+
+// The lines through output_line to the destinations.
+class RoutedLines final : public LineSink {
+ public:
+  explicit RoutedLines(const Destinations& to) : to_(to) {}
+  void line(const std::string& x) override { output_line(to_, x); }
+
+ private:
+  const Destinations& to_;
+};
+
 std::string strip_color(std::string x);
 // Spaces in front of x so that its visible text is centred in len columns.
 std::string center(const std::string& x, uint8_t len);

@@ -41,10 +41,10 @@ std::string title_line(const ReportLook& look, const std::string& name, const st
   return center(cut_to_255(t), 80);
 }
 
-void description_lines(const Destinations& to, const std::string& desc) {
-  output_line(to, "");
-  output_line(to, center(cut_to_255("\\YE" + desc + "\\NO"), 80));
-  output_line(to, "");
+void description_lines(LineSink& to, const std::string& desc) {
+  to.line("");
+  to.line(center(cut_to_255("\\YE" + desc + "\\NO"), 80));
+  to.line("");
 }
 
 }  // namespace
@@ -66,23 +66,28 @@ void write_banner(const Destinations& to, const std::string& prog_name) {
   output_line(to, "");
 }
 
-void write_report(const Destinations& to, const ReportLook& look, const AreaResult& result) {
+void write_report(LineSink& to, const ReportLook& look, const AreaResult& result) {
   const std::string& desc = result.description;
-  output_line(to, "");
+  to.line("");
   if (!look.bottom && !desc.empty()) description_lines(to, desc);
-  output_line(to, title_line(look, result.name, result.last_date));
-  output_line(to, "");
-  output_line(to, kColumnHeading);
-  output_line(to, "\\BL" + std::string(75, '-'));
+  to.line(title_line(look, result.name, result.last_date));
+  to.line("");
+  to.line(kColumnHeading);
+  to.line("\\BL" + std::string(75, '-'));
   for (unsigned i = 1; i <= result.table.num && i <= kEntryMax; ++i) {
-    output_line(to, entry_line(result.table.names[i - 1], i));
+    to.line(entry_line(result.table.names[i - 1], i));
   }
   if (result.name != kGlobalName) {
-    output_line(to, "");
-    output_line(to, "\\BL" + std::string(79, '='));
-    output_line(to, "");
+    to.line("");
+    to.line("\\BL" + std::string(79, '='));
+    to.line("");
   }
   if (look.bottom && !desc.empty()) description_lines(to, desc);
+}
+
+void write_report(const Destinations& to, const ReportLook& look, const AreaResult& result) {
+  RoutedLines lines(to);
+  write_report(lines, look, result);
 }
 
 std::string date() {

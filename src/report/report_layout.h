@@ -1,5 +1,6 @@
 // The layout of one report (title, column heading, one line per ranked
-// file, separators) and of the banner, line by line through the routing.
+// file, separators) and of the banner, line by line to a LineSink (the
+// routing, or another writer of the same lines).
 #ifndef ZORVANE_REPORT_REPORT_LAYOUT_H_
 #define ZORVANE_REPORT_REPORT_LAYOUT_H_
 
@@ -27,7 +28,8 @@ void write_banner(const Destinations& to, const std::string& prog_name);
 
 // One report: its title names the result (kGlobalName for the global one)
 // and its period; only a report named exactly kGlobalName has no closing
-// separator.
+// separator. Each call reads today's date for the title.
+void write_report(LineSink& to, const ReportLook& look, const AreaResult& result);
 void write_report(const Destinations& to, const ReportLook& look, const AreaResult& result);
 
 // Today's date, MM-DD-YY; a clock failure is fatal.

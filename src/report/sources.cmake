@@ -1,4 +1,5 @@
 list(APPEND ZORVANE_SOURCES
+  src/report/ansi_report.cc
   src/report/output.cc
   src/report/report_layout.cc
   src/report/text_report.cc

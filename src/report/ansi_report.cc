@@ -1,0 +1,115 @@
+#include "report/ansi_report.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/run_end.h"
+#include "base/text_helpers.h"
+#include "dos/console.h"
+#include "os/host_paths.h"
+#include "report/output.h"
+#include "report/text_report.h"
+
+namespace zorvane {
+namespace {
+
+struct SgrCode {
+  std::string_view code;  // the two characters after the backslash
+  std::string_view sequence;
+};
+
+constexpr SgrCode kSgrCodes[] = {
+    {"RD", "\x1b[0;31m"}, {"IV", "\x1b[7m"},    {"WH", "\x1b[1;37m"}, {"LC", "\x1b[1;36m"},
+    {"YE", "\x1b[1;33m"}, {"BL", "\x1b[0;34m"}, {"NO", "\x1b[0m"},
+};
+
+// The report's lines into the file, each ended with CR LF; a failure is fatal.
+class AnsiLines final : public LineSink {
+ public:
+  explicit AnsiLines(DosFile& file) : file_(file) {}
+  void line(const std::string& x) override {
+    std::string out = ansi_line(x) + kLineEnd;
+    if (DosError e = file_.write(out.data(), out.size())) fatal(e, Site::kAnsiWrite, file_.failure());
+  }
+
+ private:
+  DosFile& file_;
+};
+
+}  // namespace
+
+std::string ansi_line(const std::string& x) {
+  std::string out;
+  out.reserve(x.size() + 32);
+  size_t at = 0;
+  while (at < x.size()) {
+    const unsigned char c = static_cast<unsigned char>(x[at]);
+    if (c == '\\') {
+      // A code is the backslash and (up to) the two characters after it.
+      const std::string_view code = std::string_view(x).substr(at + 1, 2);
+      for (const SgrCode& s : kSgrCodes) {
+        if (s.code == code) out += s.sequence;
+      }
+      at += 1 + code.size();
+      continue;
+    }
+    out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+    ++at;
+  }
+  return out;
+}
+
+AnsiReport::AnsiReport(AnsiReportOptions options, const BoardFiles& board_files, DirListings& listings,
+                       Publisher& publisher)
+    : options_(std::move(options)), board_files_(board_files), listings_(listings), publisher_(publisher) {}
+
+void AnsiReport::warn(const std::string& text) const {
+  write_diagnostic(options_.prog_name, Severity::kWarning, text);
+}
+
+bool AnsiReport::open_file(const std::string& name) {
+  // The same names as -e= keeps out of the current directory get no file.
+  if (!report_file_name_ok(name)) {
+    warn("area " + name + ": no ANSI report file written: its name holds \\, / or :, or is . or .., " +
+         "which would place the file outside the current directory");
+    return false;
+  }
+  const std::string file_name = cut_to_255(name + "." + options_.ext);
+  if (DosError e = file_.create_whole(file_name, &listings_)) fatal(e, Site::kAnsiCreate, file_.failure());
+  if (is_board_file(file_)) {
+    warn("area " + name + ": no ANSI report file written: " + file_name + " (" +
+         shown_host_path(file_.published_path()) + ") is one of the board's own files");
+    file_.discard();
+    return false;
+  }
+  const std::string& where = file_.published_path();
+  auto [at, first] = report_files_.try_emplace(host_path_key(where), where, name);
+  if (!first) {
+    warn("reports " + at->second.second + " and " + name + " both go to " + file_name + " (" +
+         shown_host_path(at->second.first) + "); the later replaces the earlier");
+    at->second.second = name;
+  }
+  return true;
+}
+
+void AnsiReport::report(const AreaResult& result) {
+  if (!open_file(result.name)) return;
+  AnsiLines lines(file_);
+  write_report(lines, options_.look, result);
+  finish_file();
+}
+
+void AnsiReport::finish_file() {
+  if (is_board_file(file_)) {
+    std::string what = file_.dos_name() + " (" + shown_host_path(file_.published_path()) +
+                       ") is one of the board's own files; it is not replaced";
+    file_.discard();
+    fatal(kDosAccessDenied, Site::kAnsiFinish, what);
+  }
+  const std::string_view reset = kAnsiReset;
+  if (DosError e = file_.write(reset.data(), reset.size())) fatal(e, Site::kAnsiFinish, file_.failure());
+  if (DosError e = publisher_.publish(file_)) fatal(e, Site::kAnsiFinish, file_.failure());
+}
+
+}  // namespace zorvane
