@@ -5,6 +5,7 @@ list(APPEND ZORVANE_SOURCES
   src/report/text_report.cc
 )
 list(APPEND ZORVANE_TEST_SOURCES
+  src/report/ansi_report_test.cc
   src/report/output_test.cc
   src/report/report_layout_test.cc
 )

@@ -1,0 +1,216 @@
+#include "report/ansi_report.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/area_result.h"
+#include "base/board_files.h"
+#include "base/run_end.h"
+#include "dos/path_resolver.h"
+#include "dos/publisher.h"
+#include "tests/support/fault_host.h"
+#include "tests/support/testkit.h"
+
+namespace zorvane {
+namespace {
+
+// The sequences of the colour code table, spelled out here on their own.
+const std::string kRd = "\x1b[0;31m";
+const std::string kIv = "\x1b[7m";
+const std::string kWh = "\x1b[1;37m";
+const std::string kLc = "\x1b[1;36m";
+const std::string kYe = "\x1b[1;33m";
+const std::string kBl = "\x1b[0;34m";
+const std::string kNo = "\x1b[0m";
+
+TEST(AnsiLine, CodesBecomeSequencesAndTheTextsControlBytesQuestionMarks) {
+  struct Case {
+    const char* label;
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"each code of the table", "\\RDa\\IVb\\WHc\\LCd\\YEe\\BLf\\NOg",
+       kRd + "a" + kIv + "b" + kWh + "c" + kLc + "d" + kYe + "e" + kBl + "f" + kNo + "g"},
+      {"codes back to back", "\\RD\\IV\\WHx", kRd + kIv + kWh + "x"},
+      {"a code not in the table is removed", "a\\GRb\\XXc", "abc"},
+      {"codes are upper case", "a\\rdb\\Noc", "abc"},
+      {"a backslash takes the two bytes after it", "\\\\RDx", "Dx"},
+      {"a cut code at the end of the line", "ab\\R", "ab"},
+      {"a lone backslash at the end", "ab\\", "ab"},
+      {"a code of control bytes is removed as a code", "\\\x1b\x01x", "x"},
+      {"an ESC sequence of the text", "\x1b[5mblink\x1b]0;title\x07", "?[5mblink?]0;title?"},
+      {"NUL, TAB, CR, LF, Ctrl-Z, DEL", std::string("a\0b\tc\rd\ne\x1a" "f\x7fg", 13), "a?b?c?d?e?f?g"},
+      {"every byte of 0x01-0x1F", std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f"
+                                              "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f"),
+       std::string(31, '?')},
+      {"CP437 bytes are kept", "\x80\x82\x9b\xb0\xc9\xe1\xfe\xff", "\x80\x82\x9b\xb0\xc9\xe1\xfe\xff"},
+      {"printable ASCII is kept", " ~!@#$%^&*()_+{}|:\"<>?[];',./`", " ~!@#$%^&*()_+{}|:\"<>?[];',./`"},
+      {"an empty line", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ansi_line(c.in), c.out) << c.label;
+}
+
+RankedEntry entry(const std::string& name, uint16_t len, uint32_t dls, DateRec date, const std::string& desc) {
+  RankedEntry e;
+  e.name.assign(name);
+  e.len = len;
+  e.dls = int3_from_u24(dls);
+  e.date = date;
+  e.desc.assign(desc);
+  return e;
+}
+
+// The example board's area UPLOADS, as the worked example of a per-area
+// report has it.
+AreaResult uploads() {
+  AreaResult r;
+  r.name = "UPLOADS";
+  r.description = "New uploads";
+  r.last_date = "10-19-90";
+  r.table.names[r.table.num++] = entry("FILE1.ZIP", 2, 42, {90, 10, 1}, "First example file");
+  r.table.names[r.table.num++] = entry("FILE2.ARC", 1000, 7, {90, 9, 15}, "Second example file");
+  return r;
+}
+
+// Each report here is written on 26 October 1990 in a temporary current
+// directory, with standard output captured.
+class AnsiReportFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fh.capture_stdout = true;
+    fh.fixed_today = {1990, 10, 26};
+    options.look.sysname = "EXAMPLE BOARD";
+    options.ext = "ANS";
+    options.prog_name = "zorvane";
+    ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  }
+  void TearDown() override { ASSERT_EQ(chdir(old_cwd), 0); }
+
+  AnsiReportOptions options;
+  BoardFiles board_files;
+  DirListings listings;
+  Publisher publisher;
+  testkit::TempDir dir;
+  char old_cwd[4096];
+  FaultHost fh{real_host()};
+  ScopedHost scope{&fh};
+};
+
+TEST_F(AnsiReportFile, TheWorkedExampleInColour) {
+  testkit::write_file(dir.at("UPLOADS.ANS"), std::string(5000, 'o'));  // replaced whole
+  AnsiReport sink(options, board_files, listings, publisher);
+  sink.area(uploads());
+  const std::string want = testkit::crlf_lines({
+                               "",
+                               "",
+                               "                                  " + kYe + "New uploads" + kNo,
+                               "",
+                               "     " + kLc + "Top " + kRd + "10" + kLc + " Downloads for " + kRd + "EXAMPLE BOARD" +
+                                   kNo + kLc + " (UPLOADS) from " + kRd + "10-19-90" + kLc + " to " + kRd +
+                                   "10-26-90" + kNo,
+                               "",
+                               kLc + "No." + kWh + "  Filename" + kLc + "     Size " + kWh + "D/Ls" + kLc + "  Date" +
+                                   kWh + "      Description",
+                               kBl + std::string(75, '-'),
+                               kWh + "  1 FILE1.ZIP      0.3K  42  10-01-90  First example file",
+                               kLc + "  2 FILE2.ARC    125.0K   7  09-15-90  Second example file",
+                               "",
+                               kBl + std::string(79, '='),
+                               "",
+                           }) +
+                           kNo;
+  EXPECT_EQ(testkit::read_file(dir.at("UPLOADS.ANS")), want);
+  EXPECT_EQ(fh.captured, "") << "nothing reaches the screen";
+  EXPECT_EQ(testkit::list_dir(dir.path()), std::vector<std::string>{"UPLOADS.ANS"});
+}
+
+TEST_F(AnsiReportFile, TwoReportsInOneFileAreNamedAndTheLaterStays) {
+  AnsiReport sink(options, board_files, listings, publisher);
+  AreaResult area = uploads();
+  area.name = kGlobalName;  // an area called as the global report is
+  sink.area(area);
+  AreaResult global;
+  global.name = kGlobalName;
+  sink.global(global);
+  EXPECT_EQ(fh.captured_err, "zorvane: warning: reports Global and Global both go to Global.ANS (" +
+                                 dir.at("Global.ANS") + "); the later replaces the earlier\n");
+  const std::string file = testkit::read_file(dir.at("Global.ANS"));
+  EXPECT_EQ(file.find("FILE1.ZIP"), std::string::npos) << "the area's report was replaced";
+  EXPECT_NE(file.find("(Global) as of"), std::string::npos) << file;
+}
+
+TEST_F(AnsiReportFile, AFileThatCannotBeCreatedIsFatal) {
+  ASSERT_TRUE(std::filesystem::create_directory(dir.at("UPLOADS.ANS")));
+  AnsiReport sink(options, board_files, listings, publisher);
+  try {
+    sink.area(uploads());
+    FAIL() << "no fatal end";
+  } catch (const RunEnd& end) {
+    EXPECT_EQ(end.kind, RunEnd::Kind::kFatal);
+    EXPECT_EQ(end.error.number, 5);
+    EXPECT_EQ(end.site, Site::kAnsiCreate);
+  }
+  EXPECT_EQ(fh.captured, "");
+}
+
+// Every operation of a report that replaces yesterday's file, failed in
+// turn: the run ends at the operation's own site, and the board still shows
+// the whole old file, with no temporary beside it.
+TEST_F(AnsiReportFile, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldFile) {
+  {
+    AnsiReport first(options, board_files, listings, publisher);
+    first.area(uploads());
+  }
+  const std::string old_file = testkit::read_file(dir.at("UPLOADS.ANS"));
+  const long start = fh.operations();
+  {
+    AnsiReport again(options, board_files, listings, publisher);
+    again.area(uploads());
+  }
+  const std::vector<LoggedOp> ops(fh.log().begin() + start, fh.log().end());
+  ASSERT_GE(ops.size(), 17u);
+  // The file is created, its 13 lines written and then its last sequence;
+  // it gets the old file's permission bits, is closed and renamed over it.
+  long created = 0;
+  while (created < static_cast<long>(ops.size()) && ops[static_cast<size_t>(created)].op != HostOp::kOpenWrite) {
+    ++created;
+  }
+  ASSERT_LT(created, static_cast<long>(ops.size()));
+  const size_t n = ops.size();
+  ASSERT_EQ(ops[n - 4].op, HostOp::kWrite);
+  ASSERT_EQ(ops[n - 3].op, HostOp::kChmod);
+  ASSERT_EQ(ops[n - 2].op, HostOp::kClose);
+  ASSERT_EQ(ops[n - 1].op, HostOp::kRename);
+
+  for (size_t k = 0; k < n; ++k) {
+    const HostOp op = ops[k].op;
+    Site want = Site::kAnsiWrite;
+    if (static_cast<long>(k) <= created) want = Site::kAnsiCreate;
+    if (k >= n - 4) want = Site::kAnsiFinish;
+    if (op == HostOp::kClock) want = Site::kReportDate;
+    const std::string label = "operation " + std::to_string(k + 1) + " (" + host_op_name(op) + ")";
+    fh.fail_at(fh.operations() + static_cast<long>(k) + 1, EIO);
+    try {
+      AnsiReport sink(options, board_files, listings, publisher);
+      sink.area(uploads());
+      ADD_FAILURE() << "no fatal end at " << label;
+    } catch (const RunEnd& end) {
+      EXPECT_EQ(end.kind, RunEnd::Kind::kFatal) << label;
+      EXPECT_EQ(end.error.number, 162) << label;
+      EXPECT_EQ(end.site, want) << label;
+    }
+    EXPECT_TRUE(fh.injected()) << label;
+    EXPECT_EQ(testkit::read_file(dir.at("UPLOADS.ANS")), old_file) << label;
+    EXPECT_EQ(testkit::list_dir(dir.path()), std::vector<std::string>{"UPLOADS.ANS"}) << label;
+  }
+}
+
+}  // namespace
+}  // namespace zorvane
