@@ -654,9 +654,10 @@ TEST_P(EarlyClosedOutput, EndsWithError101AndLeavesNoTemporary) {
   // The banner (an empty line, the banner line, an empty line), then AREA1's report.
   EXPECT_EQ(head.size(), 100u);
   EXPECT_TRUE(head.starts_with("\r\nzorvane - Zorvane, Ver. 1.00\r\n\r\n")) << head;
-  EXPECT_EQ(r.err,
-            "zorvane: error: writing a line to the screen: standard output: Broken pipe "
-            "(area AREA1)\n");
+  // The reason in the host's own words: Windows says its pipe is not connected.
+  EXPECT_TRUE(r.err == "zorvane: error: writing a line to the screen: standard output: Broken pipe (area AREA1)\n" ||
+              r.err == "zorvane: error: writing a line to the screen: standard output: Pipe not connected (area AREA1)\n")
+      << r.err;
   for (const std::string& n : testkit::list_dir(board.root())) {
     EXPECT_EQ(n.find(".~zorvane."), std::string::npos) << "left behind: " << n;
   }

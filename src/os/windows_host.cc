@@ -148,7 +148,7 @@ int errno_of(DWORD code) {
     case ERROR_WRITE_PROTECT: return EROFS;
     case ERROR_NOT_READY: return ENXIO;
     case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return ENOSPC;
-    case ERROR_BROKEN_PIPE: case ERROR_NO_DATA: return EPIPE;
+    case ERROR_BROKEN_PIPE: case ERROR_NO_DATA: case ERROR_PIPE_NOT_CONNECTED: return EPIPE;
     case ERROR_INVALID_HANDLE: return EBADF;
     case ERROR_NEGATIVE_SEEK: return EINVAL;
     default: return EIO;
