@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Spellings, TwoSpellings, testing::ValuesIn(kSpellings),
                            return std::string(p.param.name);
                          });
 
-// --- Area names that would place their report file elsewhere.
+// --- Area names that would place their report file (-e=, --ansi=) elsewhere.
 
 struct StrayName {
   const char* name;      // the test's name
@@ -166,20 +166,25 @@ TEST_P(StrayReportNames, NoReportFileOutsideTheCurrentDirectoryButTheReportOnThe
   testkit::make_dirs(dir.at("SL/BULL/SUB"));
   testkit::make_dirs(dir.at("ADRIVE"));
   const std::string stray = c.stray[0] == '/' ? std::string(c.stray) : dir.at(c.stray);
-  if (c.stray[0] == '/' && testkit::file_exists(stray)) GTEST_SKIP() << stray << " exists already";
+  const std::string stray_ansi = stray.substr(0, stray.size() - 3) + "ANS";  // the same place for --ansi=
+  for (const std::string& p : {stray, stray_ansi}) {
+    if (c.stray[0] == '/' && testkit::file_exists(p)) GTEST_SKIP() << p << " exists already";
+  }
   const std::set<std::string> before = tree(dir.path());
 
   testkit::Result r = testkit::run_binary(
-      {"-e=TXT", "-i=C:\\SL\\"}, dir.at("SL/BULL"),
+      {"-e=TXT", "--ansi=ANS", "-i=C:\\SL\\"}, dir.at("SL/BULL"),
       {{"ZORVANE_DRIVE_C", dir.path()}, {"ZORVANE_DRIVE_A", dir.at("ADRIVE")}});
   ASSERT_EQ(r.not_started, "");
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_FALSE(testkit::file_exists(stray)) << stray;
+  EXPECT_FALSE(testkit::file_exists(stray_ansi)) << stray_ansi;
   std::set<std::string> added;
   for (const std::string& p : tree(dir.path())) {
     if (!before.count(p)) added.insert(p);
   }
-  EXPECT_EQ(added, (std::set<std::string>{"SL/BULL/GOOD.TXT", "SL/BULL/Global.TXT"}));
+  EXPECT_EQ(added, (std::set<std::string>{"SL/BULL/GOOD.TXT", "SL/BULL/Global.TXT", "SL/BULL/GOOD.ANS",
+                                          "SL/BULL/Global.ANS"}));
   // The area's report on the screen: its description, and its one entry,
   // which the global report lists too.
   const std::string entry = "  1 STRAY.ZIP      1.0K   6  01-01-90  Stray\r\n";
@@ -191,12 +196,18 @@ TEST_P(StrayReportNames, NoReportFileOutsideTheCurrentDirectoryButTheReportOnThe
   }
   EXPECT_EQ(r.err, "zorvane: warning: area " + std::string(c.area) +
                        ": no report file written: its name holds \\, / or :, or is . or .., "
+                       "which would place the file outside the current directory\n"
+                       "zorvane: warning: area " + std::string(c.area) +
+                       ": no ANSI report file written: its name holds \\, / or :, or is . or .., "
                        "which would place the file outside the current directory\n");
   EXPECT_EQ(report_names(testkit::read_file(dir.at("SL/BULL/Global.TXT"))),
             std::vector<std::string>{"Global"});
   EXPECT_EQ(testkit::report_rows(testkit::read_file(dir.at("SL/BULL/Global.TXT")), "Global"),
             (Rows{{"STRAY.ZIP", 6}, {"GOOD.ZIP", 4}}));
-  if (c.stray[0] == '/') ::unlink(stray.c_str());
+  if (c.stray[0] == '/') {
+    ::unlink(stray.c_str());
+    ::unlink(stray_ansi.c_str());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, StrayReportNames, testing::ValuesIn(kStrayNames),

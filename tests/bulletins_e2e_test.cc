@@ -1,14 +1,18 @@
 // Report files are bulletins the board shows while the run writes them:
 // through the real binary, each is replaced whole or not at all, a link
 // stays a link, a FIFO is written in place, permission bits are kept, and
-// none of the board's own files is ever written as a report.
+// none of the board's own files is ever written as a report. The ANSI files
+// of --ansi= are the -e= files in colour, and change no other output.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/board.h"
@@ -37,12 +41,14 @@ class Bulletins : public testing::Test {
     testkit::make_dirs(dir_.at("BULL"));
   }
 
-  Result run(const std::vector<std::string>& args, const std::string& cwd = "BULL", bool unprivileged = false) {
+  Result run(const std::vector<std::string>& args, const std::string& cwd = "BULL", bool unprivileged = false,
+             const std::vector<std::pair<std::string, std::string>>& env = {}) {
     testkit::Launch how;
     how.args = {"-i=C:\\SL"};
     how.args.insert(how.args.end(), args.begin(), args.end());
     how.cwd = dir_.at(cwd);
     how.env = {{"ZORVANE_DRIVE_C", dir_.path()}};
+    how.env.insert(how.env.end(), env.begin(), env.end());
     how.unprivileged = unprivileged;
     how.minimal_env = unprivileged;
     return testkit::launch(how);
@@ -166,6 +172,185 @@ TEST_F(Bulletins, TheBoardsOwnFilesAreNeverReportFiles) {
   EXPECT_TRUE(has(r.err, "zorvane: warning: area GAMES: no report file written: GAMES.DLS (" +
                              dir_.at("FILES/GAMES/GAMES.DLS") + ") is one of the board's own files\n"))
       << r.err;
+
+  // --ansi=DIR in an area's folder: the same guard for the ANSI files.
+  r = run({"-d", "--ansi=DIR"}, "FILES/GAMES");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(testkit::read_file(dir_.at("FILES/GAMES/GAMES.DIR")), games);
+  EXPECT_TRUE(has(r.err, "zorvane: warning: area GAMES: no ANSI report file written: GAMES.DIR (" +
+                             dir_.at("FILES/GAMES/GAMES.DIR") + ") is one of the board's own files\n"))
+      << r.err;
+  EXPECT_TRUE(has(testkit::read_file(dir_.at("FILES/GAMES/UTILS.DIR")), "\x1b[1;37m  1 ZIP.EXE"));
+  EXPECT_EQ(temporaries("FILES/GAMES"), std::vector<std::string>{});
+}
+
+// --- ANSI report files (--ansi=)
+
+// The sequences of the colour code table, and nothing else, may be in an ANSI file.
+const char* const kTableSequences[] = {"\x1b[0;31m", "\x1b[7m",    "\x1b[1;37m", "\x1b[1;36m",
+                                       "\x1b[1;33m", "\x1b[0;34m", "\x1b[0m"};
+
+// `ansi` with the table's sequences taken out; every ESC that begins none
+// of them is added to *foreign, with what follows it.
+std::string without_table_sequences(const std::string& ansi, std::vector<std::string>* foreign) {
+  std::string plain;
+  for (size_t at = 0; at < ansi.size();) {
+    if (ansi[at] != '\x1b') {
+      plain += ansi[at++];
+      continue;
+    }
+    size_t len = 0;
+    for (const char* seq : kTableSequences) {
+      if (ansi.compare(at, std::strlen(seq), seq) == 0) len = std::strlen(seq);
+    }
+    if (len == 0) {
+      foreign->push_back(ansi.substr(at, 8));
+      len = 1;
+    }
+    at += len;
+  }
+  return plain;
+}
+
+// A -e= file as its ANSI file must show it: every byte 0x00-0x1F but the
+// CR LF line ends, and 0x7F, as '?'.
+std::string masked(const std::string& text) {
+  std::string out;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+      out += "\r\n";
+      ++at;
+    } else {
+      out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// The board's texts hostile to a terminal: the board's name, the areas'
+// descriptions, file names and descriptions holding ESC sequences, control
+// bytes, CP437 bytes and backslashes. Each ANSI file is its -e= file of the
+// same run in colour: without the table's sequences it is that file with the
+// control bytes as '?', and no other sequence is in it.
+TEST_F(Bulletins, AnAnsiFileIsItsReportFileInColourWithTheTextsControlBytesMasked) {
+  testkit::ConfigSpec c;
+  c.progpath = "C:\\SL\\";
+  c.sysname = "EVIL\x1b[31m \\YE\x9b\xb0 BBS\\";
+  testkit::write_file(dir_.at("SL/CONFIG.BBS"), testkit::config_bytes(c));
+  testkit::write_file(dir_.at("SL/FILE1.DEF"),
+                      crlf_lines({"GAMES;Games \x1b[5m\x82\xc9\xb0\x01\x7f \\RD red \\ZZgone\\;C:\\FILES\\GAMES\\",
+                                  "UTILS;Utilities\ttab;C:\\FILES\\UTILS\\"}));
+  const char kControls[] = "nul\0 cr\r lf\n eof\x1a del\x7f";
+  testkit::write_file(dir_.at("FILES/GAMES/GAMES.DIR"),
+                      testkit::dir_bytes({{.name = "DOOM.ZIP", .desc = "Doom \x1b[2J\x1b]0;pwned\x07 \x80\xfe\xff", .times = 9},
+                                          {.name = "QUAKE.ZIP", .desc = std::string(kControls, sizeof kControls - 1), .times = 7},
+                                          {.name = "\x1b[1mX.ZIP", .desc = "named with ESC", .times = 5},
+                                          {.name = "CRLF.ZIP", .desc = "line\r\nbreak", .times = 3}}));
+  testkit::write_file(dir_.at("FILES/UTILS/UTILS.DIR"),
+                      testkit::dir_bytes({{.name = "ZIP.EXE", .desc = "Zip \\\\back\\slash\\", .times = 4}}));
+
+  Result r = run({"-e=TXT", "--ansi=ans"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(testkit::list_dir(dir_.at("BULL")), (std::vector<std::string>{"GAMES.ANS", "GAMES.TXT", "Global.ANS",
+                                                                          "Global.TXT", "UTILS.ANS", "UTILS.TXT"}));
+  for (const char* report : {"GAMES", "UTILS", "Global"}) {
+    const std::string ansi = testkit::read_file(dir_.at("BULL/" + std::string(report) + ".ANS"));
+    // The CR LF in CRLF.ZIP's description is the board's, not a line end.
+    const std::string text = replaced(testkit::read_file(dir_.at("BULL/" + std::string(report) + ".TXT")),
+                                      "line\r\nbreak", "line??break");
+    std::vector<std::string> foreign;
+    EXPECT_EQ(without_table_sequences(ansi, &foreign), masked(text)) << report;
+    EXPECT_EQ(foreign, std::vector<std::string>{}) << report;
+    EXPECT_TRUE(ansi.ends_with("\r\n\x1b[0m")) << report;
+    EXPECT_TRUE(has(ansi, "\x1b[1;36mTop \x1b[0;31m10\x1b[1;36m Downloads for \x1b[0;31mEVIL?[31m \x1b[1;33m\x9b\xb0 BBS"))
+        << report << ": the title in colour, the board's name masked";
+  }
+  const std::string games = testkit::read_file(dir_.at("BULL/GAMES.ANS"));
+  EXPECT_TRUE(has(games, "\x1b[1;33mGames ?[5m\x82\xc9\xb0?? \x1b[0;31m red gone")) << games;
+  EXPECT_TRUE(has(games, "Doom ?[2J?]0;pwned? \x80\xfe\xff\r\n")) << games;
+  EXPECT_TRUE(has(games, "nul? cr? lf? eof? del?\r\n")) << games;
+  EXPECT_TRUE(has(games, "  3 ?[1mX.ZIP")) << games;
+  EXPECT_TRUE(has(games, "line??break\r\n")) << games;
+  // A backslash takes the two bytes after it, as strip_color takes them.
+  EXPECT_TRUE(has(testkit::read_file(dir_.at("BULL/UTILS.ANS")), "  Zip ackash\r\n"));
+
+  // The same run without --ansi=: the same screen, the same -e= files.
+  std::vector<std::string> text_files;
+  for (const char* f : {"GAMES.TXT", "UTILS.TXT", "Global.TXT"}) text_files.push_back(testkit::read_file(dir_.at("BULL/") + f));
+  Result plain = run({"-e=TXT"});
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  EXPECT_EQ(plain.out, r.out);
+  size_t i = 0;
+  for (const char* f : {"GAMES.TXT", "UTILS.TXT", "Global.TXT"}) EXPECT_EQ(testkit::read_file(dir_.at("BULL/") + f), text_files[i++]) << f;
+}
+
+// --ansi= gives a file to each report the run makes, and no other: it does
+// not make per-area reports itself. The screen, the printer and every other
+// file are the bytes of the same run without it.
+TEST_F(Bulletins, AnsiFilesAreTheReportsTheRunMakesAndChangeNothingElse) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> ansi_files;  // in BULL
+  };
+  const Case cases[] = {
+      {{}, {"Global.ANS"}},
+      {{"-d"}, {"GAMES.ANS", "Global.ANS", "UTILS.ANS"}},
+      {{"-n"}, {}},
+      {{"-n", "-d"}, {"GAMES.ANS", "UTILS.ANS"}},
+      {{"-l=UTILS"}, {"Global.ANS", "UTILS.ANS"}},
+      {{"-f=ALL.TXT", "-cs", "-5"}, {"Global.ANS"}},
+      {{"-e=TXT", "-cf", "-b"}, {"GAMES.ANS", "Global.ANS", "UTILS.ANS"}},
+  };
+  const std::vector<std::pair<std::string, std::string>> printer = {{"ZORVANE_PRINTER", dir_.at("PRINTED")}};
+  // Every file in BULL but the ANSI files, with its bytes; the printer's output.
+  auto outputs = [&] {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& n : testkit::list_dir(dir_.at("BULL"))) {
+      if (!n.ends_with(".ANS")) files.emplace_back(n, testkit::read_file(dir_.at("BULL/" + n)));
+    }
+    files.emplace_back("(printer)", testkit::read_file(dir_.at("PRINTED")));
+    return files;
+  };
+  auto clear = [&] {
+    std::filesystem::remove_all(dir_.at("BULL"));
+    std::filesystem::remove(dir_.at("PRINTED"));
+    testkit::make_dirs(dir_.at("BULL"));
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const std::string& a : c.args) label += a + " ";
+    std::vector<std::string> args = c.args;
+    args.push_back("-p");
+    clear();
+    Result without = run(args, "BULL", false, printer);
+    ASSERT_EQ(without.exit_code, 0) << label << without.err;
+    const auto want = outputs();
+    clear();
+    args.push_back("--ansi=ANS");
+    Result with = run(args, "BULL", false, printer);
+    ASSERT_EQ(with.exit_code, 0) << label << with.err;
+    EXPECT_EQ(with.out, without.out) << label;
+    EXPECT_EQ(with.err, without.err) << label;
+    EXPECT_EQ(outputs(), want) << label;
+    std::vector<std::string> ansi_files;
+    for (const std::string& n : testkit::list_dir(dir_.at("BULL"))) {
+      if (n.ends_with(".ANS")) ansi_files.push_back(n);
+    }
+    EXPECT_EQ(ansi_files, c.ansi_files) << label;
+    for (const std::string& n : ansi_files) {
+      const std::string ansi = testkit::read_file(dir_.at("BULL/" + n));
+      EXPECT_TRUE(ansi.starts_with("\r\n") && ansi.ends_with("\r\n\x1b[0m")) << label << n << ": no banner, the reset last";
+    }
+  }
 }
 
 }  // namespace
