@@ -61,6 +61,12 @@ enum class Site : uint32_t {
   kAnsiWrite = 0x0303'0002,
   kAnsiFinish = 0x0303'0003,         // last sequence and close of an ANSI report file
 
+  // The web page (--html=)
+  kHtmlCreate = 0x0304'0001,
+  kHtmlClock = 0x0304'0002,          // the local date and time of the run, for the page's footer
+  kHtmlWrite = 0x0304'0003,
+  kHtmlFinish = 0x0304'0004,         // the page's end and its close
+
   // Area discovery: definition files
   kDefOpen = 0x0401'0001,
   kDefRead = 0x0401'0002,
