@@ -65,6 +65,12 @@ add_test(NAME dosbox_board
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/dosbox_test.sh $<TARGET_FILE:zorvane> $<TARGET_FILE:zorvane_tiny_board>)
 set_tests_properties(dosbox_board PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 
+# The ANSI report files (--ansi=) read back by a real terminal, tmux
+# (skipped without tmux).
+add_test(NAME ansi_terminal
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/ansi_terminal_test.sh $<TARGET_FILE:zorvane> $<TARGET_FILE:zorvane_tiny_board>)
+set_tests_properties(ansi_terminal PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+
 # Runs the Windows build under Wine in place of the Linux binary
 # (ZORVANE_TEST_BINARY), for the end-to-end tests (tests/wine_e2e.sh).
 add_executable(zorvane_wine_launcher tests/tools/wine_launcher.cc)
