@@ -1,8 +1,8 @@
 # Manual page, installed compressed as Debian does, and the Debian package
-# (cpack -G DEB) of the binary, the manual page, the copyright file and the
-# changelog. Included from the top-level CMakeLists.txt after the zorvane
-# and zorvane_core targets; the files it installs come from man/ and
-# packaging/ beside this folder.
+# (cpack -G DEB) of the binary, the manual page, the JSON Schema of the
+# --json= document, the copyright file and the changelog. Included from the
+# top-level CMakeLists.txt after the zorvane and zorvane_core targets; the
+# files it installs come from man/, share/ and packaging/ beside this folder.
 include(GNUInstallDirs)
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH ZORVANE_PACKAGING_ROOT)
 set(ZORVANE_PACKAGE_NAME zorvane)
@@ -22,6 +22,9 @@ endfunction()
 zorvane_gzip(${ZORVANE_PACKAGING_ROOT}/man/zorvane.1 ${CMAKE_CURRENT_BINARY_DIR}/zorvane.1.gz)
 add_custom_target(zorvane_manpage ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/zorvane.1.gz)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zorvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The JSON Schema of the --json= document, for the programs that read it.
+install(FILES ${ZORVANE_PACKAGING_ROOT}/share/zorvane-report.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/zorvane)
 
 # A native package (no Debian revision) keeps its changelog as changelog.gz.
 zorvane_gzip(${ZORVANE_PACKAGING_ROOT}/packaging/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages what the test suite needs and this machine
-# lacks: the build tools (g++, cmake, GoogleTest), clang 14 with its fuzzer
-# and sanitizer runtimes (fuzz/run.sh), cups and cups-client
+# lacks: the build tools (g++, cmake, GoogleTest, nlohmann/json), clang 14
+# with its fuzzer and sanitizer runtimes (fuzz/run.sh), python3-jsonschema
+# (tests/json_report_test.py), cups and cups-client
 # (tests/cups_printer_test.sh), lintian (tests/package_test.sh), man-db
 # and groff-base (tests/manpage_lint.sh, tests/package_test.sh), dosbox
 # (tests/dosbox_test.sh), tmux (tests/ansi_terminal_test.sh), and for the
@@ -26,6 +27,8 @@ declare -A needed_by=(
   [g++]="nothing builds, so no test runs"
   [cmake]="nothing builds, so no test runs"
   [libgtest-dev]="the test suite does not build"
+  [nlohmann-json3-dev]="nothing builds (--json= writes with it), so no test runs"
+  [python3-jsonschema]="tests/json_report_test.py is skipped"
   [clang-14]="fuzz/run.sh skips the fuzz harnesses"
   [libclang-rt-14-dev]="fuzz/run.sh skips the fuzz harnesses"
   [cups]="tests/cups_printer_test.sh is skipped"
@@ -40,7 +43,7 @@ declare -A needed_by=(
   [groff]="the Windows build (its zip renders the manual page as HTML) is skipped"
 )
 order=(g++ cmake libgtest-dev clang-14 libclang-rt-14-dev cups cups-client lintian man-db groff-base dosbox tmux
-  g++-mingw-w64-x86-64-posix wine64 groff)
+  g++-mingw-w64-x86-64-posix wine64 groff nlohmann-json3-dev python3-jsonschema)
 
 # What is there: programs by command -v, libraries by one dpkg-query.
 missing_now() {
@@ -58,8 +61,9 @@ missing_now() {
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || miss+=(g++-mingw-w64-x86-64-posix)
   [[ -x /usr/lib/wine/wine64 ]] || command -v wine64 >/dev/null || miss+=(wine64)
   local installed
-  installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' libgtest-dev libclang-rt-14-dev groff 2>/dev/null || true)
-  for lib in libgtest-dev libclang-rt-14-dev groff; do
+  installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' libgtest-dev libclang-rt-14-dev groff nlohmann-json3-dev \
+    python3-jsonschema 2>/dev/null || true)
+  for lib in libgtest-dev libclang-rt-14-dev groff nlohmann-json3-dev python3-jsonschema; do
     grep -Eq "^$lib ii" <<<"$installed" || miss+=("$lib")
   done
   local p m

@@ -85,8 +85,8 @@ if command -v dpkg-query >/dev/null; then
   done
 fi
 
-# 3. Contents: the binary, executable, the manual page and the documentation
-# files, owned by root, with Debian's modes, and nothing else.
+# 3. Contents: the binary, executable, the manual page, the JSON Schema and
+# the documentation files, owned by root, with Debian's modes, and nothing else.
 contents=$(dpkg-deb -c "$deb") || { echo "FAIL: dpkg-deb -c"; exit 1; }
 if grep -Eq '^-rwxr-xr-x .* \./usr/bin/zorvane$' <<<"$contents"; then
   pass "contains usr/bin/zorvane, mode 755"
@@ -115,7 +115,9 @@ expected_paths='./usr/
 ./usr/share/doc/zorvane/copyright
 ./usr/share/man/
 ./usr/share/man/man1/
-./usr/share/man/man1/zorvane.1.gz'
+./usr/share/man/man1/zorvane.1.gz
+./usr/share/zorvane/
+./usr/share/zorvane/zorvane-report.schema.json'
 paths=$(awk '{print $NF}' <<<"$contents" | sort)
 missing=$(comm -13 <(echo "$paths") <(sort <<<"$expected_paths"))
 unexpected=$(comm -23 <(echo "$paths") <(sort <<<"$expected_paths"))
@@ -161,6 +163,12 @@ if [[ -n $page ]] && command -v man >/dev/null; then
   else
     fail "installed manual page does not render"
   fi
+fi
+
+if cmp -s "$root/usr/share/zorvane/zorvane-report.schema.json" "$src/share/zorvane-report.schema.json"; then
+  pass "installed JSON Schema is share/zorvane-report.schema.json"
+else
+  fail "usr/share/zorvane/zorvane-report.schema.json differs from share/zorvane-report.schema.json"
 fi
 
 board=$tmp/board

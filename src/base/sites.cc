@@ -44,6 +44,11 @@ const SiteInfo kSiteTable[] = {
     {Site::kDefOpen, "opening a FILE*.DEF definition file"},
     {Site::kDefRead, "reading a FILE*.DEF definition file"},
     {Site::kDefClose, "closing a FILE*.DEF definition file"},
+    {Site::kJsonCreate, "creating the JSON document (--json=)"},
+    {Site::kJsonClock, "reading the local date and time for the JSON document"},
+    {Site::kJsonWrite, "writing to the JSON document"},
+    {Site::kJsonDate, "reading the system date for a report's period in the JSON document"},
+    {Site::kJsonFinish, "finishing and closing the JSON document"},
 };
 const int kSiteCount = static_cast<int>(sizeof kSiteTable / sizeof kSiteTable[0]);
 

@@ -72,6 +72,13 @@ enum class Site : uint32_t {
   kDefRead = 0x0401'0002,
   kDefClose = 0x0401'0003,
   // Directory listing
+
+  // JSON document (--json=)
+  kJsonCreate = 0x0501'0001,
+  kJsonClock = 0x0501'0002,          // the local date and time the document was made
+  kJsonWrite = 0x0501'0003,
+  kJsonDate = 0x0501'0004,           // today's date for a report's period
+  kJsonFinish = 0x0501'0005,         // last line and close of the JSON document
 };
 
 struct SiteInfo {

@@ -1,6 +1,7 @@
 #include "driver/sinks.h"
 
 #include "report/ansi_report.h"
+#include "report/json_report.h"
 #include "report/text_report.h"
 
 namespace zorvane {
@@ -32,6 +33,11 @@ AnsiReportOptions ansi_report_options(const SinkContext& c) {
   return AnsiReportOptions{report_look(c.options, c.config), c.options.ansi_ext, c.prog_name};
 }
 
+JsonReportOptions json_report_options(const SinkContext& c) {
+  return JsonReportOptions{c.options.json_file, c.config.sysname.str(), c.options.all_time, c.options.count,
+                           c.prog_name};
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<ReportSink>> make_sinks(const SinkContext& c) {
@@ -41,6 +47,9 @@ std::vector<std::unique_ptr<ReportSink>> make_sinks(const SinkContext& c) {
                                                c.board_files, c.listings, c.publisher));
   if (!c.options.ansi_ext.empty()) {
     sinks.push_back(std::make_unique<AnsiReport>(ansi_report_options(c), c.board_files, c.listings, c.publisher));
+  }
+  if (!c.options.json_file.empty()) {
+    sinks.push_back(std::make_unique<JsonReport>(json_report_options(c), c.board_files, c.listings, c.publisher));
   }
   return sinks;
 }
