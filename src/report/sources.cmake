@@ -1,5 +1,6 @@
 list(APPEND ZORVANE_SOURCES
   src/report/ansi_report.cc
+  src/report/html_report.cc
   src/report/json_report.cc
   src/report/output.cc
   src/report/report_layout.cc
