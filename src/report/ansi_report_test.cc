@@ -139,8 +139,11 @@ TEST_F(AnsiReportFile, TwoReportsInOneFileAreNamedAndTheLaterStays) {
   AreaResult global;
   global.name = kGlobalName;
   sink.global(global);
-  EXPECT_EQ(fh.captured_err, "zorvane: warning: reports Global and Global both go to Global.ANS (" +
-                                 dir.at("Global.ANS") + "); the later replaces the earlier\n");
+  // The file's host path between the parentheses, as the host writes it.
+  const std::string& err = fh.captured_err;
+  EXPECT_TRUE(err.starts_with("zorvane: warning: reports Global and Global both go to Global.ANS (") &&
+              err.ends_with("Global.ANS); the later replaces the earlier\n") && err.find('\n') == err.size() - 1)
+      << err;
   const std::string file = testkit::read_file(dir.at("Global.ANS"));
   EXPECT_EQ(file.find("FILE1.ZIP"), std::string::npos) << "the area's report was replaced";
   EXPECT_NE(file.find("(Global) as of"), std::string::npos) << file;
