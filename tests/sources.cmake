@@ -71,6 +71,13 @@ add_test(NAME ansi_terminal
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/ansi_terminal_test.sh $<TARGET_FILE:zorvane> $<TARGET_FILE:zorvane_tiny_board>)
 set_tests_properties(ansi_terminal PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 
+# The JSON document (--json=) of the example board and of a board of hostile
+# texts against the shipped schema, and mutated documents refused by it
+# (skipped without Debian's python3-jsonschema).
+add_test(NAME json_schema
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/json_report_test.py $<TARGET_FILE:zorvane> ${CMAKE_CURRENT_SOURCE_DIR})
+set_tests_properties(json_schema PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
 # Runs the Windows build under Wine in place of the Linux binary
 # (ZORVANE_TEST_BINARY), for the end-to-end tests (tests/wine_e2e.sh).
 add_executable(zorvane_wine_launcher tests/tools/wine_launcher.cc)
