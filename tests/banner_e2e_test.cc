@@ -13,7 +13,10 @@ TEST(BannerE2E, BannerWithCodesStripped) {
   testkit::TempDir dir;
   testkit::write_file(dir.at("CONFIG.BBS"), testkit::config_bytes({}));
   testkit::Result r = testkit::run_binary({}, dir.path());
-  EXPECT_EQ(r.exit_code, 0);
+  // A board without a definition file: the banner and the (empty) global
+  // report are shown, and the run that scanned no area ends with exit 1.
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("error: no FILE*.DEF definition file"), std::string::npos) << r.err;
   EXPECT_TRUE(r.out.rfind(crlf_lines({"", "zorvane - Zorvane, Ver. 1.00", ""}), 0) == 0) << r.out;
 }
 

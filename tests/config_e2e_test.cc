@@ -58,7 +58,10 @@ TEST(ConfigE2E, AnySizeIsRead) {
     if (c.size > 2432) bytes.append(c.size - 2432, '\xFF');
     testkit::write_file(dir.at(c.host_name), bytes);
     testkit::Result r = testkit::run_binary({}, dir.path());
-    EXPECT_EQ(r.exit_code, 0) << c.host_name << " " << c.size;
+    // Read whatever its size; the board has no definition file, so the run
+    // that scanned no area ends with exit 1 after its screen output.
+    EXPECT_EQ(r.exit_code, 1) << c.host_name << " " << c.size;
+    EXPECT_NE(r.err.find("error: no FILE*.DEF definition file"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.rfind(testkit::crlf_lines({"", "zorvane - Zorvane, Ver. 1.00", ""}), 0), 0u)
         << c.host_name << " " << c.size << ": " << r.out;
   }

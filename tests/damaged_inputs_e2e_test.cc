@@ -360,7 +360,15 @@ TEST(DamagedInputs, EachEndsAsStatedAndNoHistoryIsLost) {
     }
     ASSERT_EQ(r.not_started, "");
     ++tried;
-    EXPECT_EQ(r.exit_code, k.code) << last_line(r.out);
+    // A run that scanned no area has failed: exit 1, its reason the last
+    // line on standard error, no report file replaced.
+    const bool nothing_scanned = r.err.find("error: ") != std::string::npos &&
+                                 r.err.find("so no area was scanned") != std::string::npos;
+    const int want_code = k.code == 0 && nothing_scanned ? 1 : k.code;
+    EXPECT_EQ(r.exit_code, want_code) << last_line(r.out) << r.err;
+    if (nothing_scanned) {
+      EXPECT_TRUE(r.err.ends_with("no report file was replaced\n")) << r.err;
+    }
     if (!k.last.empty()) {
       EXPECT_EQ(last_line(r.out), k.last);
     }

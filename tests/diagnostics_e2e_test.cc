@@ -76,10 +76,11 @@ std::string replace_all(std::string text, const std::string& from, const std::st
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
-      {.name = "drive_not_mapped", .args = {}, .map_c = false,
+      {.name = "drive_not_mapped", .args = {}, .map_c = false, .exit_code = 1,
        .err = {"zorvane: warning: system path C:\\SL\\ of CONFIG.BBS: drive C: is not mapped (set ZORVANE_DRIVE_C, or mount it in the DOSBox configuration named by ZORVANE_DOSBOX_CONF)",
                "zorvane: warning: area GAMES skipped: cannot open its directory file C:\\FILES\\GAMES\\GAMES.DIR: drive C: is not mapped (set ZORVANE_DRIVE_C, or mount it in the DOSBox configuration named by ZORVANE_DOSBOX_CONF)",
-               "zorvane: warning: area UTILS skipped: cannot open its directory file C:\\FILES\\UTILS\\UTILS.DIR: drive C: is not mapped (set ZORVANE_DRIVE_C, or mount it in the DOSBox configuration named by ZORVANE_DOSBOX_CONF)"}},
+               "zorvane: warning: area UTILS skipped: cannot open its directory file C:\\FILES\\UTILS\\UTILS.DIR: drive C: is not mapped (set ZORVANE_DRIVE_C, or mount it in the DOSBox configuration named by ZORVANE_DOSBOX_CONF)",
+               "zorvane: error: every area the definition files list was skipped (see the warnings above), so no area was scanned; searched: C:\\SL\\ (drive C: is not mapped (set ZORVANE_DRIVE_C, or mount it in the DOSBox configuration named by ZORVANE_DOSBOX_CONF)), (the current directory) (@ROOT@/SL); no report file was replaced"}},
       {.name = "area_on_unmapped_drive",
        .args = {"-d"},
        .setup = [](const testkit::TempDir& d, Env&) {
@@ -99,8 +100,9 @@ const std::vector<Case>& cases() {
          testkit::make_dirs(d.at("FILES/ODD/ODD.DIR"));
        },
        .err = {"zorvane: warning: area ODD skipped: cannot open its directory file C:\\FILES\\ODD\\ODD.DIR (@ROOT@/FILES/ODD/ODD.DIR): is a directory"}},
-      {.name = "name_matches_no_area", .args = {"-l=NOSUCH"},
-       .err = {"zorvane: warning: area name NOSUCH (-l=) matched no area of any definition file"}},
+      {.name = "name_matches_no_area", .args = {"-l=NOSUCH"}, .exit_code = 1,
+       .err = {"zorvane: warning: area name NOSUCH (-l=) matched no area of any definition file",
+               "zorvane: error: no area of any definition file is named by -l=, so no area was scanned; no report file was replaced"}},
       {.name = "hundred_and_first_name",
        .args = {"-l=@NAMES"},
        .setup = [](const testkit::TempDir& d, Env&) {
@@ -109,8 +111,10 @@ const std::vector<Case>& cases() {
          names.push_back("GAMES");
          testkit::write_file(d.at("SL/NAMES.LST"), crlf_lines(names));
        },
+       .exit_code = 1,
        .err = {"zorvane: warning: area name GAMES ignored: at most 100 names are kept",
-               "zorvane: warning: area names N1, N2, N3, N4, N5, N6, N7, N8, N9, N10, N11, N12, N13, N14, N15, N16, N17, N18, N19, N20, N21, N22, N23, N24, N25, N26, N27, N28, N29, N30, N31, N32, N33, N34, N35, N36, N37, N38, N39, N40, N41, N42, N43, N44, N45, N46, N47, N48, N49, N50, N51, N52, N53, N54, N55, N56, N57, N58, N59, N60, N61, N62, N63, N64, N65, N66, N67, N68, N69, N70, N71, N72, N73, N74, N75, N76, N77, N78, N79, N80, N81, N82, N83, N84, N85, N86, N87, N88, N89, N90, N91, N92, N93, N94, N95, N96, N97, N98, N99, N100 (-l=) matched no area of any definition file"}},
+               "zorvane: warning: area names N1, N2, N3, N4, N5, N6, N7, N8, N9, N10, N11, N12, N13, N14, N15, N16, N17, N18, N19, N20, N21, N22, N23, N24, N25, N26, N27, N28, N29, N30, N31, N32, N33, N34, N35, N36, N37, N38, N39, N40, N41, N42, N43, N44, N45, N46, N47, N48, N49, N50, N51, N52, N53, N54, N55, N56, N57, N58, N59, N60, N61, N62, N63, N64, N65, N66, N67, N68, N69, N70, N71, N72, N73, N74, N75, N76, N77, N78, N79, N80, N81, N82, N83, N84, N85, N86, N87, N88, N89, N90, N91, N92, N93, N94, N95, N96, N97, N98, N99, N100 (-l=) matched no area of any definition file",
+               "zorvane: error: no area of any definition file is named by -l=, so no area was scanned; no report file was replaced"}},
       {.name = "name_list_missing", .args = {"-l=@NOLIST"}, .exit_code = 1,
        .err = {"zorvane: error: invalid parameter -l=@NOLIST: cannot open the name list file NOLIST.LST (@ROOT@/SL/NOLIST.LST): no file NOLIST.LST in @ROOT@/SL"}},
       {.name = "sd_read_as_s", .args = {"-sd"},

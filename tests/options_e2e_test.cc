@@ -149,7 +149,9 @@ TEST(OptionsE2E, ConfigFromMappedDrive) {
   const std::string banner = crlf_lines({"", "zorvane - Zorvane, Ver. 1.00", ""});
   for (const char* param : {"-i=C:", "-i=c:\\", "-i=c:\\sl", "-I=C:\\SL\\"}) {
     Result r = run_binary({param}, dir.at("work"), env);
-    EXPECT_EQ(r.exit_code, 0) << param;
+    // Found and read; the board lists no area, so the run ends with exit 1.
+    EXPECT_EQ(r.exit_code, 1) << param;
+    EXPECT_TRUE(has(r.err, "error: no FILE*.DEF definition file")) << param << r.err;
     EXPECT_EQ(r.out.rfind(banner, 0), 0u) << param << r.out;
   }
   // Not in the current directory, and not on an unmapped drive.

@@ -11,6 +11,8 @@
 // Runs over the real file system (a temporary directory) and over FakeHost;
 // both must see the same operations.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/stat.h>
@@ -226,12 +228,22 @@ class Reliability : public testing::TestWithParam<Disk> {
           case Expected::End::kNormal:
             if (r.code != 0 || r.out != clean.out) failures.push_back(context + ": a short read changed the run");
             break;
-          case Expected::End::kSilent:
-            if (r.code != 0 || r.out.find("Runtime error") != std::string::npos) {
-              failures.push_back(context + ": expected a silent skip, got exit " + std::to_string(r.code));
+          case Expected::End::kSilent: {
+            // With every area skipped nothing was scanned: that run has failed
+            // (exit 1, its reason the last line on standard error).
+            bool every_area = true;
+            for (int a = 1; a <= FaultBoard::kAreas; ++a) {
+              every_area = every_area && std::find(want.skipped.begin(), want.skipped.end(), a) != want.skipped.end();
+            }
+            const int code = every_area ? 1 : 0;
+            if (r.code != code || r.out.find("Runtime error") != std::string::npos ||
+                (every_area && !r.err.ends_with("no report file was replaced\n"))) {
+              failures.push_back(context + ": expected a skip with exit " + std::to_string(code) + ", got exit " +
+                                 std::to_string(r.code));
             }
             for (int a : want.skipped) want_new[static_cast<size_t>(a)] = false;
             break;
+          }
           case Expected::End::kEarly:
             if (r.code != 1 || !r.out.ends_with(want.message + "\r\n")) {
               failures.push_back(context + ": expected the early end \"" + want.message + "\", got exit " +

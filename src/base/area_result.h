@@ -51,6 +51,9 @@ struct AreaResult {
   CalendarDate since;
   RankingTable table;
   Totals totals;
+  // Scanned (its history kept up to date), but left out of every report and
+  // total by --exclude=AREA:.
+  bool excluded = false;
 };
 
 }  // namespace zorvane

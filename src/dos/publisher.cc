@@ -2,6 +2,12 @@
 
 namespace zorvane {
 
-DosError Publisher::publish(DosFile& file) { return file.close(); }
+DosError Publisher::publish(DosFile& file) {
+  if (withheld_) {
+    file.discard();
+    return kDosOk;
+  }
+  return file.close();
+}
 
 }  // namespace zorvane

@@ -53,15 +53,21 @@ bool read_count(const std::string& digits, uint8_t* count) {
   return true;
 }
 
+// An area name as -l= takes it: its last path component up to any ".",
+// upper-cased and cut to 8 characters ("" when nothing is left).
+std::string area_key(std::string name) {
+  for (size_t at = name.find('\\'); at != std::string::npos; at = name.find('\\')) name.erase(0, at + 1);
+  if (size_t at = name.find(':'); at != std::string::npos) name.erase(0, at + 1);
+  if (size_t at = name.find('.'); at != std::string::npos) name.erase(at);
+  return left(to_upper(name), 8);
+}
+
 // Adds one -l= name: its last path component up to any ".", upper-cased
 // and cut to 8 characters, once, while there is room.
 void add_name(Parse& p, std::string name) {
   const std::string given = name;
-  for (size_t at = name.find('\\'); at != std::string::npos; at = name.find('\\')) name.erase(0, at + 1);
-  if (size_t at = name.find(':'); at != std::string::npos) name.erase(0, at + 1);
-  if (size_t at = name.find('.'); at != std::string::npos) name.erase(at);
+  name = area_key(name);
   if (name.empty()) return;
-  name = left(to_upper(name), 8);
   std::vector<std::string>& names = p.o.names;
   for (const std::string& n : names) {
     if (n == name) return;
@@ -97,7 +103,63 @@ void warn_flag_value(const Parse& p, const std::string& as_typed, const std::str
 
 // What the diagnostic of a refused long option adds.
 constexpr const char* kLongOptions =
-    "the long options are --help, --version, --json=FILE, --html=FILE and --ansi=EXT";
+    "the long options are --help, --version, --json=FILE, --html=FILE, --ansi=EXT, --directory=DIR, "
+    "--exclude=PATTERN, --exclude=AREA:NAME, --exclude=@FILE, --min-downloads=N and --totals";
+
+// One --exclude= pattern: AREA:NAME leaves out an area, anything else is a
+// file name pattern; false, with *why, for one that names nothing.
+bool add_exclusion(Options& o, const std::string& pattern, std::string* why) {
+  const std::string upper = to_upper(pattern);
+  if (upper.starts_with("AREA:")) {
+    const std::string name = area_key(pattern.substr(5));
+    if (name.empty()) {
+      *why = "--exclude=AREA: needs an area name, as in --exclude=AREA:GAMES";
+      return false;
+    }
+    o.exclude_areas.push_back(name);
+    return true;
+  }
+  if (upper.empty()) {
+    *why = "--exclude= needs a file name pattern, AREA:NAME or @FILE";
+    return false;
+  }
+  o.exclude_files.push_back(upper);
+  return true;
+}
+
+// --exclude=@FILE: a DOS name read as -l=@ reads its list, one pattern a
+// line; ";" starts a comment, an empty line is passed over.
+bool read_exclusions(Options& o, std::string file_name, std::string* why) {
+  if (extension(file_name).empty()) file_name = cut_to_255(file_name + ".LST");
+  DosFile f;
+  if (f.open_read(file_name)) {
+    *why = "cannot open the exclusion list file " + f.failure();
+    return false;
+  }
+  bool ok = true;
+  for_each_line(f, Site::kNameListRead, [&](const std::string& line) {
+    std::string pattern = line.substr(0, line.find(';'));
+    while (!pattern.empty() && (pattern.back() == ' ' || pattern.back() == '\t')) pattern.pop_back();
+    while (!pattern.empty() && (pattern.front() == ' ' || pattern.front() == '\t')) pattern.erase(0, 1);
+    if (!pattern.empty() && ok) ok = add_exclusion(o, pattern, why);
+  });
+  if (DosError e = f.close()) fatal(e, Site::kNameListClose, f.failure());
+  if (!ok) *why = file_name + ": " + *why;
+  return ok;
+}
+
+// --min-downloads=N: 1 to 16,777,215, digits only.
+bool read_min_downloads(const std::string& value, uint32_t* n) {
+  if (value.empty() || value.size() > 8) return false;
+  uint32_t v = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (v < 1 || v > 16777215) return false;
+  *n = v;
+  return true;
+}
 
 // Two report files named alike: host paths and DOS names are compared as
 // the board's DOS names are, ignoring case, with either separator.
@@ -115,16 +177,30 @@ bool same_file(const std::string& a, const std::string& b) {
 bool apply_long(Parse& p, const std::string& as_typed, std::string* why) {
   Options& o = p.o;
   if (as_typed == "--help" || as_typed == "--version") return true;  // answered before the parse
+  if (as_typed == "--totals") {
+    o.totals = true;
+    return true;
+  }
   const size_t eq = as_typed.find('=');
   const std::string name = as_typed.substr(0, eq);
   const std::string value = eq == std::string::npos ? std::string() : as_typed.substr(eq + 1);
-  if (name != "--json" && name != "--html" && name != "--ansi") {
+  if (name != "--json" && name != "--html" && name != "--ansi" && name != "--directory" && name != "--exclude" &&
+      name != "--min-downloads") {
     *why = std::string("no such option; ") + kLongOptions;
     return false;
   }
   if (value.empty()) {
     *why = name + "= needs a value (" + kLongOptions + ")";
     return false;
+  }
+  if (name == "--directory") return true;  // taken before anything else is read
+  if (name == "--exclude") {
+    if (value[0] == '@') return read_exclusions(o, value.substr(1), why);
+    return add_exclusion(o, value, why);
+  }
+  if (name == "--min-downloads") {
+    *why = "--min-downloads= needs a number of downloads from 1 to 16777215";
+    return read_min_downloads(value, &o.min_downloads);
   }
   if (name == "--ansi") {
     const std::string ext = to_upper(value);
@@ -274,6 +350,14 @@ bool answer_help_or_version(const std::vector<std::string>& params, const std::s
   return false;
 }
 
+std::vector<std::string> directories_given(const std::vector<std::string>& params) {
+  std::vector<std::string> dirs;
+  for (const std::string& typed : params) {
+    if (typed.starts_with("--directory=")) dirs.push_back(typed.substr(12));
+  }
+  return dirs;
+}
+
 void write_long_usage() {
   const std::string lines[] = {
       "",
@@ -283,6 +367,11 @@ void write_long_usage() {
       usage_row("[--json=file]", "Writes the reports as one JSON document"),
       usage_row("[--html=file]", "Writes the reports as one web page"),
       usage_row("[--ansi=ccc]", "Writes each report as name.ccc with ANSI colours"),
+      usage_row("[--directory=dir]", "Works in this folder, as if started there"),
+      usage_row("[--exclude=pattern]", "Leaves out files matching it (* and ?), AREA:name"),
+      usage_row("", "an area, @filename.ext those listed; repeatable"),
+      usage_row("[--min-downloads=n]", "Lists only files with at least n downloads"),
+      usage_row("[--totals]", "Adds a line of totals to each report"),
   };
   for (const std::string& line : lines) write_screen_line(line, false);
 }

@@ -30,7 +30,17 @@ struct Options {
   std::string json_file;          // --json=: the lists as one JSON document, a host path
   std::string html_file;          // --html=: the lists as one web page, a host path
   std::string ansi_ext;           // --ansi=: every report as NAME.EXT with ANSI colours (upper case)
+  // --exclude=: file name patterns (DOS wildcards, upper case) and areas
+  // (normalised as -l= names) whose entries no report lists or counts.
+  std::vector<std::string> exclude_files;
+  std::vector<std::string> exclude_areas;
+  uint32_t min_downloads = 0;     // --min-downloads=: fewer downloads in the period are not listed
+  bool totals = false;            // --totals: a totals line after each text report's entries
 };
+
+// The folders --directory= names, in order: each becomes the current folder
+// (relative to the one before) before anything else is read.
+std::vector<std::string> directories_given(const std::vector<std::string>& params);
 
 // --help or --version among the parameters: answers it on the screen (the
 // first of the two given) and returns true; the run then ends with exit

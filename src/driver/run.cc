@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -64,6 +65,19 @@ void read_dosbox_drives(const std::string& prog, DriveTable* drives) {
   }
 }
 
+// --directory=: each folder becomes the current one in turn, before anything
+// of the board is read; one that cannot be entered ends the run there.
+void enter_directories(const std::string& prog, const std::vector<std::string>& dirs) {
+  for (const std::string& dir : dirs) {
+    if (dir.empty()) continue;  // refused with the usage text by the parse
+    if (int e = host().change_dir(dir)) {
+      write_diagnostic(prog, Severity::kError,
+                       "cannot enter the folder " + shown_host_path(dir) + " (--directory=): " + host().error_text(e));
+      early_end();
+    }
+  }
+}
+
 // ZORVANE_LOCK_WAIT: seconds a history run waits for another run's lock.
 unsigned read_lock_wait(const std::string& prog, unsigned seconds_by_default) {
   std::string value;
@@ -101,8 +115,9 @@ void warn_unmapped_paths(const std::string& prog, const PathList& paths) {
   }
 }
 
-// No definition file in any system path: the run found no area at all.
-void warn_no_definitions(const std::string& prog, const PathList& paths) {
+// The system paths as a diagnostic lists them, each with its host folder
+// (or why it has none).
+std::string searched_paths(const PathList& paths) {
   std::string searched;
   for (uint8_t i = 1; i <= paths.num; ++i) {
     const std::string& path = paths.names[i - 1];
@@ -115,7 +130,28 @@ void warn_no_definitions(const std::string& prog, const PathList& paths) {
       searched += " (" + shown_host_path(host_dir) + ")";
     }
   }
-  warn(prog, "no FILE*.DEF definition file in any system path, so no area was scanned; searched: " + searched);
+  return searched;
+}
+
+// Why a run that scanned no area has failed ("" when it scanned one, or when
+// its definition files list no area at all: a new board, only warned of).
+std::string why_nothing_was_scanned(const std::string& prog, const PathList& paths, unsigned definitions,
+                                    unsigned listed, unsigned scanned, const BoardScan& scan) {
+  if (scanned > 0) return std::string();
+  if (definitions == 0) {
+    return "no FILE*.DEF definition file in any system path, so no area was scanned; searched: " +
+           searched_paths(paths);
+  }
+  if (listed == 0) {
+    warn(prog, "the definition files list no area, so no area was scanned; searched: " + searched_paths(paths));
+    return std::string();
+  }
+  const std::vector<bool>& used = scan.names_used();
+  if (!used.empty() && std::find(used.begin(), used.end(), true) == used.end()) {
+    return "no area of any definition file is named by -l=, so no area was scanned";
+  }
+  return "every area the definition files list was skipped (see the warnings above), so no area was scanned; "
+         "searched: " + searched_paths(paths);
 }
 
 // Names given with -l= that no definition file lists, in one line.
@@ -139,6 +175,9 @@ ScanSettings scan_settings(const Options& o, const std::string& prog) {
   s.all_time = o.all_time;
   s.global_table = o.global_report;
   s.names = o.names;
+  s.exclude_files = o.exclude_files;
+  s.exclude_areas = o.exclude_areas;
+  s.min_downloads = o.min_downloads;
   s.prog_name = prog;
   return s;
 }
@@ -150,6 +189,7 @@ void run_sequence(const std::vector<std::string>& argv) {
   g_prog_name = prog;
   std::vector<std::string> params(argv.size() > 1 ? argv.begin() + 1 : argv.end(), argv.end());
   if (answer_help_or_version(params, prog)) return;
+  enter_directories(prog, directories_given(params));
   DriveTable drives;
   ScopedDriveTable drive_scope(&drives);
   read_dosbox_drives(prog, &drives);
@@ -174,10 +214,13 @@ void run_sequence(const std::vector<std::string>& argv) {
 
   BoardScan scan(std::move(settings), board_files, listings);
   AreaResult result;
+  unsigned listed = 0, scanned = 0;
   auto visit = [&](const AreaDef& area) {
+    ++listed;
     try {
       if (!scan.scan(area, &result)) return;
-      if (options.area_reports) {
+      ++scanned;
+      if (options.area_reports && !result.excluded) {
         for (auto& sink : sinks) sink->area(result);
       }
     } catch (RunEnd& end) {
@@ -187,12 +230,19 @@ void run_sequence(const std::vector<std::string>& argv) {
   };
   unsigned definitions = 0;
   for (uint8_t i = 1; i <= paths.num; ++i) definitions += read_definitions(paths.names[i - 1], board_files, visit);
-  if (definitions == 0) warn_no_definitions(prog, paths);
+  // A run that scanned no area has failed: its screen output is as ever,
+  // but no file is put in place, so that yesterday's bulletins stay.
+  const std::string failed = why_nothing_was_scanned(prog, paths, definitions, listed, scanned, scan);
+  if (!failed.empty()) publisher.withhold();
   if (options.global_report) {
     for (auto& sink : sinks) sink->global(scan.global_result());
   }
   for (auto& sink : sinks) sink->finish();
   warn_unused_names(prog, scan);
+  if (!failed.empty()) {
+    write_diagnostic(prog, Severity::kError, failed + "; no report file was replaced");
+    early_end();
+  }
 }
 
 // Memory ran out, wherever it happens (unwinding included): the fatal line

@@ -12,6 +12,7 @@ ReportLook report_look(const Options& o, const ConfigRecord& config) {
   ReportLook look;
   look.count = o.count;
   look.bottom = o.bottom;
+  look.totals = o.totals;
   look.sysname = config.sysname.str();
   return look;
 }

@@ -120,6 +120,8 @@ class Host {
   virtual void write_stderr(const void* buf, size_t n) = 0;
   // The host's own words for an errno value ("No such file or directory").
   virtual std::string error_text(int host_errno) = 0;
+  // Makes `path` the current directory (counted as a stat).
+  virtual int change_dir(const std::string& path) = 0;
   // The current directory, to show a relative path whole ("" when unknown).
   virtual std::string current_dir() = 0;
   // This process's number, to name its own temporary files (not counted).

@@ -246,6 +246,7 @@ class PosixHost final : public SystemHost {
     return ::strerror_r(host_errno, buf, sizeof buf);
   }
   int process_id() override { return static_cast<int>(::getpid()); }
+  int do_change_dir(const std::string& path) override { return ::chdir(path.c_str()) != 0 ? errno : 0; }
   std::string current_dir() override {
     char buf[4096];
     return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();

@@ -44,4 +44,8 @@ int SystemHost::unlink(const std::string& path) {
   return unusable(path) ? plain_error(ENOENT) : do_unlink(path);
 }
 
+int SystemHost::change_dir(const std::string& path) {
+  return unusable(path) ? plain_error(ENOENT) : do_change_dir(path);
+}
+
 }  // namespace zorvane

@@ -25,6 +25,7 @@ class SystemHost : public Host {
   int list_dir(const std::string& path, std::vector<std::string>* names) final;
   int rename(const std::string& from, const std::string& to) final;
   int unlink(const std::string& path) final;
+  int change_dir(const std::string& path) final;
 
  protected:
   // The operations above on a path that names something.
@@ -37,6 +38,7 @@ class SystemHost : public Host {
   virtual int do_list_dir(const std::string& path, std::vector<std::string>* names) = 0;
   virtual int do_rename(const std::string& from, const std::string& to) = 0;
   virtual int do_unlink(const std::string& path) = 0;
+  virtual int do_change_dir(const std::string& path) = 0;
 
   // An errno of this program's own, with no system error behind it (the
   // Windows host notes that, so that error_text gives POSIX's words).

@@ -645,6 +645,9 @@ class WindowsHost final : public SystemHost {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.')) s.pop_back();
     return s;
   }
+  int do_change_dir(const std::string& path) override {
+    return ::SetCurrentDirectoryW(host_name(path).c_str()) ? 0 : last_failure();
+  }
   std::string current_dir() override {
     DWORD n = ::GetCurrentDirectoryW(0, nullptr);
     if (n == 0) return std::string();

@@ -56,6 +56,13 @@ std::string kilobytes(uint16_t len) {
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
+std::string totals_line(const Totals& totals) {
+  // bytes / 1024 kilobytes with one decimal, rounded half up, as kilobytes() does for len / 8.
+  const uint64_t tenths = (totals.bytes * 10 + 512) / 1024;
+  return "Totals: " + std::to_string(totals.files) + " files, " + std::to_string(totals.downloads) + " downloads, " +
+         std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "K";
+}
+
 std::string banner_line(const std::string& prog_name) {
   return cut_to_255(std::string(kHeaderColor) + prog_name + kHeader);
 }
@@ -77,6 +84,7 @@ void write_report(LineSink& to, const ReportLook& look, const AreaResult& result
   for (unsigned i = 1; i <= result.table.num && i <= kEntryMax; ++i) {
     to.line(entry_line(result.table.names[i - 1], i));
   }
+  if (look.totals) to.line(totals_line(result.totals));
   if (result.name != kGlobalName) {
     to.line("");
     to.line("\\BL" + std::string(79, '='));

@@ -18,7 +18,12 @@ struct ReportLook {
   uint8_t count = 10;   // the number in the title (-nnn)
   bool bottom = false;  // -b: an area's description goes below its report
   std::string sysname;  // the board's name, from CONFIG.BBS
+  bool totals = false;  // --totals: a line of the report's totals after its entries
 };
+
+// "Totals: F files, D downloads, S": S written as the size column writes
+// sizes, in kilobytes with one decimal rounded half up.
+std::string totals_line(const Totals& totals);
 
 // The banner line: the program's name between the banner's colour codes
 // and its version text.

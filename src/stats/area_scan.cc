@@ -10,6 +10,7 @@
 #include "base/run_end.h"
 #include "base/text_helpers.h"
 #include "dos/console.h"
+#include "dos/dir_search.h"
 #include "dos/dos_file.h"
 #include "dos/path_resolver.h"
 #include "os/temporaries.h"
@@ -68,8 +69,10 @@ void lock_area(const AreaContext& c, DirReader& dir, FileLock& lock) {
   }
 }
 
-// Opens the old history file, if any, and creates its successor.
-void set_up_history(const AreaContext& c, const std::string& area_path, AreaHistory& h, HistoryIndex& index) {
+// Opens the old history file, if any, and creates its successor; false when
+// the area's folder is on read-only media (a CD-ROM area), which can keep no
+// history: the area is skipped, with a warning.
+bool set_up_history(const AreaContext& c, const std::string& area_path, AreaHistory& h, HistoryIndex& index) {
   h.history_name = area_path + ".DLS";
   h.successor_name = area_path + ".$$$";
   h.last.index = &index;
@@ -85,9 +88,16 @@ void set_up_history(const AreaContext& c, const std::string& area_path, AreaHist
     h.last_time = mm_dd_yy(h.last_date.month, h.last_date.day, h.last_date.year);
   }
   if (DosError e = h.successor.create_new(h.successor_name, true, &c.listings)) {
+    if (e == kDosWriteProtected) {
+      write_diagnostic(c.settings.prog_name, Severity::kWarning,
+                       "area " + c.area + " skipped: its folder is on read-only media, so it can keep no history (" +
+                           h.successor.failure() + ")");
+      return false;
+    }
     fatal(e, Site::kSuccessorCreate, h.successor.failure());
   }
   note_temporary(shown_host_path(h.successor.host_path()));
+  return true;
 }
 
 // Reads every entry of the directory file after its header, works out its
@@ -97,7 +107,11 @@ void set_up_history(const AreaContext& c, const std::string& area_path, AreaHist
 void scan_entries(const AreaContext& c, DirReader& dir, AreaHistory* history, RankingTable* global,
                   AreaResult& result) {
   const uint8_t count = c.settings.count;
-  RankingTable* local = c.settings.area_tables ? &result.table : nullptr;
+  // An excluded area feeds neither table nor total; its history is still written.
+  if (result.excluded) global = nullptr;
+  RankingTable* local = c.settings.area_tables && !result.excluded ? &result.table : nullptr;
+  const std::vector<std::string>& excluded_files = c.settings.exclude_files;
+  const uint32_t min_downloads = c.settings.min_downloads;
   DirEntry header;
   if (DosError e = dir_read_record(dir, &header)) fatal(e, Site::kDirHeaderRead, dir.file.failure());
   if (history != nullptr && !history->no_last) prepare_lookups(history->last, dir, c.settings.history_indexed_always);
@@ -126,11 +140,19 @@ void scan_entries(const AreaContext& c, DirReader& dir, AreaHistory* history, Ra
       if (!history->no_last && look_up(history->last, last_rec, &saved)) sub_int3(times, saved);
     }
 
+    if (result.excluded) continue;
+    if (!excluded_files.empty()) {
+      const std::string name(get_text<12>(rec + dir_offset::kName).view());
+      bool excluded = false;
+      for (const std::string& pattern : excluded_files) excluded = excluded || mask_matches(pattern, name);
+      if (excluded) continue;
+    }
     const uint16_t len = get_u16(rec + dir_offset::kLen);
     result.totals.files += 1;
     result.totals.downloads += static_cast<uint64_t>(int3_value(times));
     result.totals.bytes += uint64_t{len} * kLengthUnit;
 
+    if (min_downloads > 0 && static_cast<uint32_t>(int3_value(times)) < min_downloads) continue;
     const bool to_global = global != nullptr && may_rank(*global, count, times);
     const bool to_local = local != nullptr && may_rank(*local, count, times);
     if (!to_global && !to_local) continue;
@@ -231,13 +253,18 @@ bool BoardScan::scan(const AreaDef& area, AreaResult* result) {
   result->dir_host_path = dir.file.host_path();
   result->table.num = 0;
   result->totals = Totals();
+  result->excluded = false;
+  for (const std::string& name : settings_.exclude_areas) result->excluded = result->excluded || name == area.name;
 
   AreaHistory history;
   const bool history_mode = !settings_.all_time;
   FileLock lock;
   if (history_mode) {
     lock_area(c, dir, lock);
-    set_up_history(c, dir_path + area.name, history, history_index_);
+    if (!set_up_history(c, dir_path + area.name, history, history_index_)) {
+      dir_close(dir);
+      return false;
+    }
   }
 
   scan_entries(c, dir, history_mode ? &history : nullptr, settings_.global_table ? &global_.table : nullptr, *result);

@@ -18,6 +18,13 @@ struct ScanSettings {
   // The areas the run is restricted to (-l=), upper case, at most 8
   // characters each; empty: every area is scanned.
   std::vector<std::string> names;
+  // --exclude=: file name patterns (DOS wildcards) and areas (as -l= names)
+  // whose entries are still recorded in the history files but neither
+  // ranked nor counted in any total.
+  std::vector<std::string> exclude_files;
+  std::vector<std::string> exclude_areas;
+  // --min-downloads=: entries with fewer downloads in the period are not ranked.
+  uint32_t min_downloads = 0;
   // How long a history run waits for another run's lock on an area (ZORVANE_LOCK_WAIT).
   unsigned lock_wait = 60;
   // History files of at most this many records have their records indexed

@@ -195,6 +195,14 @@ void FakeHost::set_full(const std::string& path, bool full) {
   if (find(path, &n) == 0) n->full = full;
 }
 
+int FakeHost::change_dir(const std::string& path) {
+  HostStat st;
+  if (int e = stat(path, &st)) return e;
+  if (!st.is_dir) return ENOTDIR;
+  set_cwd(path);
+  return 0;
+}
+
 void FakeHost::set_cwd(const std::string& path) {
   std::string abs = !path.empty() && path[0] == '/' ? path : cwd_ + "/" + path;
   make_dirs_node(abs);

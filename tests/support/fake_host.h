@@ -117,6 +117,7 @@ class FakeHost : public Host {
   bool get_env(const std::string& name, std::string* value) override;
   void write_stderr(const void* buf, size_t n) override { err.append(static_cast<const char*>(buf), n); }
   std::string error_text(int host_errno) override;
+  int change_dir(const std::string& path) override;
   std::string current_dir() override { return cwd_; }
   int process_id() override { return 4242; }
 

@@ -85,6 +85,10 @@ int FaultHost::stat(const std::string& path, HostStat* st) {
   if (int e = step(HostOp::kStat, path)) return done(e);
   return done(HostWrapper::stat(path, st));
 }
+int FaultHost::change_dir(const std::string& path) {
+  if (int e = step(HostOp::kStat, path)) return done(e);
+  return done(HostWrapper::change_dir(path));
+}
 int FaultHost::lstat(const std::string& path, HostStat* st) {
   if (int e = step(HostOp::kStat, path)) return done(e);
   return done(HostWrapper::lstat(path, st));

@@ -69,6 +69,7 @@ class FaultHost : public HostWrapper {
   int fsync(int fd) override;
   int close(int fd) override;
   int stat(const std::string& path, HostStat* st) override;
+  int change_dir(const std::string& path) override;
   int list_dir(const std::string& path, std::vector<std::string>* names) override;
   int rename(const std::string& from, const std::string& to) override;
   int unlink(const std::string& path) override;

@@ -54,6 +54,7 @@ class HostWrapper : public Host {
   bool get_env(const std::string& name, std::string* value) override { return inner_.get_env(name, value); }
   void write_stderr(const void* buf, size_t n) override { inner_.write_stderr(buf, n); }
   std::string error_text(int host_errno) override { return inner_.error_text(host_errno); }
+  int change_dir(const std::string& path) override { return inner_.change_dir(path); }
   std::string current_dir() override { return inner_.current_dir(); }
   int process_id() override { return inner_.process_id(); }
 
