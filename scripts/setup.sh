@@ -5,7 +5,8 @@
 # (tests/json_report_test.py), cups and cups-client
 # (tests/cups_printer_test.sh), lintian (tests/package_test.sh), man-db
 # and groff-base (tests/manpage_lint.sh, tests/package_test.sh), dosbox
-# (tests/dosbox_test.sh), tmux (tests/ansi_terminal_test.sh), and for the
+# (tests/dosbox_test.sh), tmux (tests/ansi_terminal_test.sh),
+# chromium-headless-shell (tests/html_browser_test.py), and for the
 # Windows build MinGW-w64
 # (g++-mingw-w64-x86-64-posix), wine64 (its tests, tests/wine_e2e.sh) and
 # groff (the manual page as HTML in the Windows zip).
@@ -38,12 +39,13 @@ declare -A needed_by=(
   [groff-base]="tests/manpage_lint.sh is skipped"
   [dosbox]="tests/dosbox_test.sh is skipped"
   [tmux]="tests/ansi_terminal_test.sh is skipped"
+  [chromium-headless-shell]="tests/html_browser_test.py is skipped"
   [g++-mingw-w64-x86-64-posix]="the Windows build (cmake --preset windows) cannot be made"
   [wine64]="zorvane.exe and its tests cannot be run here"
   [groff]="the Windows build (its zip renders the manual page as HTML) is skipped"
 )
 order=(g++ cmake libgtest-dev clang-14 libclang-rt-14-dev cups cups-client lintian man-db groff-base dosbox tmux
-  g++-mingw-w64-x86-64-posix wine64 groff nlohmann-json3-dev python3-jsonschema)
+  chromium-headless-shell g++-mingw-w64-x86-64-posix wine64 groff nlohmann-json3-dev python3-jsonschema)
 
 # What is there: programs by command -v, libraries by one dpkg-query.
 missing_now() {
@@ -58,6 +60,7 @@ missing_now() {
   command -v groff >/dev/null || miss+=(groff-base)
   command -v dosbox >/dev/null || miss+=(dosbox)
   command -v tmux >/dev/null || miss+=(tmux)
+  command -v chromium-headless-shell >/dev/null || miss+=(chromium-headless-shell)
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || miss+=(g++-mingw-w64-x86-64-posix)
   [[ -x /usr/lib/wine/wine64 ]] || command -v wine64 >/dev/null || miss+=(wine64)
   local installed

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <utility>
@@ -351,6 +352,123 @@ TEST_F(Bulletins, AnsiFilesAreTheReportsTheRunMakesAndChangeNothingElse) {
       EXPECT_TRUE(ansi.starts_with("\r\n") && ansi.ends_with("\r\n\x1b[0m")) << label << n << ": no banner, the reset last";
     }
   }
+}
+
+// The web page (--html=) is put in place only by a run that reaches its end:
+// one that fails after the page has taken its first report leaves
+// yesterday's page, or none, and no temporary; a page that cannot be
+// created ends the run at its own location before any area is scanned.
+TEST_F(Bulletins, AFailedRunPublishesNoWebPage) {
+  struct Case {
+    const char* name;
+    bool yesterday;    // a page of an earlier run is there
+    const char* html;  // --html='s value
+    int code;
+    const char* last;  // the end of standard output
+  };
+  const Case cases[] = {
+      {"yesterday's page stays", true, "PAGE.HTML", 100, "Runtime error 100 at 0202:0002.\r\n"},
+      {"no page is made", false, "PAGE.HTML", 100, "Runtime error 100 at 0202:0002.\r\n"},
+      {"a folder that is not there", false, "GONE/PAGE.HTML", 2, "Runtime error 002 at 0304:0001.\r\n"},
+  };
+  // UTILS, the second area, has a .DIR cut inside its only entry.
+  const std::string utils = testkit::read_file(dir_.at("FILES/UTILS/UTILS.DIR"));
+  testkit::write_file(dir_.at("FILES/UTILS/UTILS.DIR"), utils.substr(0, utils.size() - 10));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_.at("BULL/PAGE.HTML"));
+    if (c.yesterday) testkit::write_file(dir_.at("BULL/PAGE.HTML"), "yesterday");
+    Result r = run({"-d", std::string("--html=") + c.html});
+    EXPECT_EQ(r.exit_code, c.code) << r.err;
+    EXPECT_TRUE(r.out.ends_with(c.last)) << r.out;
+    if (c.code == 100) {
+      EXPECT_TRUE(has(r.out, "(GAMES)")) << "the run fails after the first area's report";
+    }
+    if (c.yesterday) {
+      EXPECT_EQ(testkit::read_file(dir_.at("BULL/PAGE.HTML")), "yesterday");
+    } else {
+      EXPECT_FALSE(testkit::file_exists(dir_.at("BULL/PAGE.HTML")));
+    }
+    EXPECT_FALSE(testkit::file_exists(dir_.at("BULL/GONE")));
+    EXPECT_EQ(temporaries("BULL"), std::vector<std::string>{});
+  }
+}
+
+// The web page changes no other output: for each set of options, the
+// screen, standard error, the exit code, the printer, every report file and
+// every history file are the bytes of the same run without --html=.
+TEST_F(Bulletins, TheWebPageLeavesEveryOtherOutputAsItWas) {
+  const std::vector<std::vector<std::string>> option_sets = {
+      {"-s", "-d", "-f=ALL.TXT", "-cf", "-cs", "-p"},
+      {"-s", "-e=TXT", "-b"},
+      {"-d", "-p"},
+      {"-n"},
+      {"-l=UTILS", "-20", "-e=BBS", "--ansi=ANS"},
+  };
+  const std::vector<std::pair<std::string, std::string>> printer = {{"ZORVANE_PRINTER", dir_.at("PRINTED")}};
+  const std::vector<std::string> histories = {"FILES/GAMES/GAMES.DLS", "FILES/UTILS/UTILS.DLS"};
+  // What a run left in the bulletin folder, on the printer and in the
+  // history files; each is removed again for the next run.
+  auto take_outputs = [&] {
+    std::map<std::string, std::string> files;
+    for (const std::string& n : testkit::list_dir(dir_.at("BULL"))) files[n] = testkit::read_file(dir_.at("BULL/" + n));
+    for (const std::string& h : histories) {
+      if (testkit::file_exists(dir_.at(h))) files[h] = testkit::read_file(dir_.at(h));
+      std::filesystem::remove(dir_.at(h));
+    }
+    if (testkit::file_exists(dir_.at("PRINTED"))) files["(printer)"] = testkit::read_file(dir_.at("PRINTED"));
+    std::filesystem::remove(dir_.at("PRINTED"));
+    std::filesystem::remove_all(dir_.at("BULL"));
+    testkit::make_dirs(dir_.at("BULL"));
+    return files;
+  };
+  for (const std::vector<std::string>& options : option_sets) {
+    std::string label;
+    for (const std::string& o : options) label += o + " ";
+    SCOPED_TRACE(label);
+    Result without = run(options, "BULL", false, printer);
+    ASSERT_EQ(without.exit_code, 0) << without.err;
+    const std::map<std::string, std::string> want = take_outputs();
+
+    std::vector<std::string> args = options;
+    args.push_back("--html=PAGE.HTML");
+    Result with = run(args, "BULL", false, printer);
+    std::map<std::string, std::string> got = take_outputs();
+    ASSERT_EQ(got.count("PAGE.HTML"), 1u);
+    const std::string page = got["PAGE.HTML"];
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n") && page.ends_with("</html>\n")) << page;
+    got.erase("PAGE.HTML");
+    EXPECT_EQ(with.exit_code, without.exit_code);
+    EXPECT_EQ(with.out, without.out);
+    EXPECT_EQ(with.err, without.err);
+    EXPECT_EQ(got, want);
+  }
+}
+
+// None of the board's own files is ever written as the web page: one the
+// run has read already is refused with a warning, and the run goes on; one
+// it reads only later is not replaced at the end.
+TEST_F(Bulletins, TheBoardsOwnFilesAreNeverTheWebPage) {
+  const std::string config = testkit::read_file(dir_.at("SL/CONFIG.BBS"));
+  const std::string games = testkit::read_file(dir_.at("FILES/GAMES/GAMES.DIR"));
+
+  Result without = run({}, "SL");
+  Result r = run({"--html=CONFIG.BBS"}, "SL");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, without.out);
+  EXPECT_EQ(r.err, "zorvane: warning: no web page written: CONFIG.BBS (" + dir_.at("SL/CONFIG.BBS") +
+                       ") is one of the board's own files\n");
+  EXPECT_EQ(testkit::read_file(dir_.at("SL/CONFIG.BBS")), config);
+  EXPECT_EQ(temporaries("SL"), std::vector<std::string>{});
+
+  r = run({"--html=GAMES.DIR"}, "FILES/GAMES");
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_TRUE(r.out.ends_with("Runtime error 005 at 0304:0004.\r\n")) << r.out;
+  EXPECT_TRUE(has(r.err, "GAMES.DIR (" + dir_.at("FILES/GAMES/GAMES.DIR") +
+                             ") is one of the board's own files; it is not replaced"))
+      << r.err;
+  EXPECT_EQ(testkit::read_file(dir_.at("FILES/GAMES/GAMES.DIR")), games);
+  EXPECT_EQ(temporaries("FILES/GAMES"), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -83,3 +83,12 @@ set_tests_properties(json_schema PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 # (ZORVANE_TEST_BINARY), for the end-to-end tests (tests/wine_e2e.sh).
 add_executable(zorvane_wine_launcher tests/tools/wine_launcher.cc)
 target_link_libraries(zorvane_wine_launcher PRIVATE zorvane_warnings)
+
+# The web page (--html=) in a real browser: its DOM against the text report
+# of the same run, its charts, the board's markup kept as text, and nothing
+# wider than a phone (skipped without chromium-headless-shell or chromium).
+add_executable(zorvane_html_board tests/tools/html_board.cc)
+target_link_libraries(zorvane_html_board PRIVATE zorvane_testkit zorvane_warnings)
+add_test(NAME html_browser
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/html_browser_test.py $<TARGET_FILE:zorvane> $<TARGET_FILE:zorvane_html_board>)
+set_tests_properties(html_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

@@ -1,6 +1,7 @@
 #include "driver/sinks.h"
 
 #include "report/ansi_report.h"
+#include "report/html_report.h"
 #include "report/json_report.h"
 #include "report/text_report.h"
 
@@ -39,6 +40,10 @@ JsonReportOptions json_report_options(const SinkContext& c) {
                            c.prog_name};
 }
 
+HtmlReportOptions html_report_options(const SinkContext& c) {
+  return HtmlReportOptions{report_look(c.options, c.config), c.options.html_file, c.prog_name};
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<ReportSink>> make_sinks(const SinkContext& c) {
@@ -51,6 +56,9 @@ std::vector<std::unique_ptr<ReportSink>> make_sinks(const SinkContext& c) {
   }
   if (!c.options.json_file.empty()) {
     sinks.push_back(std::make_unique<JsonReport>(json_report_options(c), c.board_files, c.listings, c.publisher));
+  }
+  if (!c.options.html_file.empty()) {
+    sinks.push_back(std::make_unique<HtmlReport>(html_report_options(c), c.board_files, c.listings, c.publisher));
   }
   return sinks;
 }

@@ -47,7 +47,7 @@ th { text-align: left; font-weight: normal; padding: .1rem .5rem; border-bottom:
 td { padding: .1rem .5rem; vertical-align: top; }
 th.pos, th.size, th.dls, td.pos, td.size, td.dls { text-align: right; }
 td.pos, td.name, td.size, td.dls, td.date { white-space: nowrap; }
-figure.chart { flex: 1 1 18rem; max-width: 30rem; margin: 0; }
+figure.chart { flex: 0 1 22rem; margin: 0; }
 figure.chart svg { display: block; width: 100%; height: auto; }
 figure.chart text { font: 12px "DejaVu Sans Mono", "Liberation Mono", Consolas, monospace; fill: #aaa; }
 figure.chart text.count { fill: #fff; }
@@ -165,17 +165,6 @@ std::string chart_html(const RankingTable& table) {
   return out + "</svg>\n<figcaption>Downloads per file</figcaption>\n</figure>\n";
 }
 
-std::string plural(uint64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-// A byte count in the size column's unit: kilobytes with one decimal,
-// rounded half up, as kilobytes() gives a file's length.
-std::string size_text(uint64_t bytes) {
-  const uint64_t tenths = (bytes * 10 + 512) / 1024;
-  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "K";
-}
-
 std::string two_digits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
 }  // namespace
@@ -204,9 +193,8 @@ std::string html_section(const ReportLook& look, const AreaResult& result, const
            cell(kColumns[5], html_text(e.desc.str())) + "</tr>\n";
   }
   out += "</tbody>\n</table>\n" + chart_html(result.table) + "</div>\n";
-  const Totals& t = result.totals;
-  out += "<footer class=\"totals\">" + plural(t.files, "file", "files") + ", " +
-         plural(t.downloads, "download", "downloads") + ", " + size_text(t.bytes) + " in all</footer>\n";
+  // The text report's totals line (--totals), whether or not it shows one.
+  out += "<footer class=\"totals\">" + escaped(totals_line(result.totals)) + "</footer>\n";
   return out + "</section>\n";
 }
 
@@ -243,8 +231,8 @@ void HtmlReport::begin_run() {
   if (DosError e = file_.create_whole_host(options_.file, &listings_)) fatal(e, Site::kHtmlCreate, file_.failure());
   if (is_board_file()) {
     write_diagnostic(options_.prog_name, Severity::kWarning,
-                     "no web page written: " + shown_host_path(file_.published_path()) +
-                         " is one of the board's own files");
+                     "no web page written: " + options_.file + " (" + shown_host_path(file_.published_path()) +
+                         ") is one of the board's own files");
     file_.discard();
     return;
   }
@@ -267,7 +255,8 @@ void HtmlReport::finish() {
   // A page the run has since found to be one of the board's own (a .DIR,
   // .DLS or FILE*.DEF read after it was created) is not put in place.
   if (is_board_file()) {
-    std::string what = shown_host_path(file_.published_path()) + " is one of the board's own files; it is not replaced";
+    std::string what = options_.file + " (" + shown_host_path(file_.published_path()) +
+                       ") is one of the board's own files; it is not replaced";
     file_.discard();
     fatal(kDosAccessDenied, Site::kHtmlFinish, what);
   }

@@ -8,6 +8,7 @@ list(APPEND ZORVANE_SOURCES
 )
 list(APPEND ZORVANE_TEST_SOURCES
   src/report/ansi_report_test.cc
+  src/report/html_report_test.cc
   src/report/json_report_test.cc
   src/report/output_test.cc
   src/report/report_layout_test.cc
