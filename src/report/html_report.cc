@@ -7,7 +7,6 @@
 #include "base/counters.h"
 #include "base/cp437.h"
 #include "base/run_end.h"
-#include "base/text_helpers.h"
 #include "dos/console.h"
 #include "dos/host_error.h"
 #include "report/output.h"
@@ -70,6 +69,14 @@ body > footer { border-top: 2px solid #55f; padding-top: .6rem; font-size: .9rem
 }
 )css";
 
+// The page's head: the security policy allows its own style and nothing
+// else, so that nothing is loaded or run even if a text got through.
+constexpr const char* kHead =
+    "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
+    "'unsafe-inline'\">\n"
+    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+
 // The chart's drawing: bars up to kChartWidth units long, one row of
 // kChartRow units for each file, its name and count above its bar.
 constexpr unsigned kChartWidth = 320;
@@ -115,15 +122,16 @@ struct Column {
   const char* cls;
 };
 constexpr Column kColumns[] = {
-    {"No.", "lc", "pos"},   {"Filename", "wh", "name"}, {"Size", "lc", "size"},
-    {"D/Ls", "wh", "dls"},  {"Date", "lc", "date"},     {"Description", "wh", "about"},
+    {"No.", "lc", "pos"},  {"Filename", "wh", "name"}, {"Size", "lc", "size"},
+    {"D/Ls", "wh", "dls"}, {"Date", "lc", "date"},     {"Description", "wh", "about"},
 };
 
 // Entry rows alternate as the text report's lines do: odd positions white.
 const char* row_color(unsigned position) { return position % 2 != 0 ? "wh" : "lc"; }
 
 std::string cell(const Column& c, const std::string& html) {
-  return std::string("<td class=\"") + c.cls + "\" data-label=\"" + c.heading + "\">" + html + "</td>";
+  return std::string("<td class=\"") + c.cls + "\" data-label=\"" + c.heading + "\">" + html +
+         "</td>";
 }
 
 // Thousandths as "W.TTT", the bar's length.
@@ -157,10 +165,10 @@ std::string chart_html(const RankingTable& table) {
                                 : (static_cast<uint64_t>(dls) * kChartWidth * 1000 + largest / 2) / largest;
     out += "<g><title>" + name + ": " + count + "</title><text class=\"label\" x=\"0\" y=\"" +
            std::to_string(top + 12) + "\">" + name + "</text><text class=\"count\" x=\"" +
-           std::to_string(kChartWidth) + "\" y=\"" + std::to_string(top + 12) + "\" text-anchor=\"end\">" + count +
-           "</text><rect class=\"bar " + row_color(i + 1) + "\" data-count=\"" + count + "\" x=\"0\" y=\"" +
-           std::to_string(top + 16) + "\" width=\"" + thousandths(length) + "\" height=\"" +
-           std::to_string(kBarHeight) + "\"/></g>\n";
+           std::to_string(kChartWidth) + "\" y=\"" + std::to_string(top + 12) +
+           "\" text-anchor=\"end\">" + count + "</text><rect class=\"bar " + row_color(i + 1) +
+           "\" data-count=\"" + count + "\" x=\"0\" y=\"" + std::to_string(top + 16) + "\" width=\"" +
+           thousandths(length) + "\" height=\"" + std::to_string(kBarHeight) + "\"/></g>\n";
   }
   return out + "</svg>\n<figcaption>Downloads per file</figcaption>\n</figure>\n";
 }
@@ -170,27 +178,31 @@ std::string two_digits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); 
 }  // namespace
 
 std::string html_text(const std::string& board_text) {
-  return escaped(cp437_to_utf8(strip_color(board_text), [](std::string& out, uint8_t) { append_utf8(out, 0xFFFD); }));
+  return escaped(cp437_to_utf8(strip_color(board_text),
+                               [](std::string& out, uint8_t) { append_utf8(out, 0xFFFD); }));
 }
 
 std::string html_section(const ReportLook& look, const AreaResult& result, const std::string& today) {
   std::string out = "<section class=\"report\">\n<div class=\"report-body\">\n<table>\n<caption>";
-  const std::string desc =
-      result.description.empty() ? "" : painted("ye area", html_text(result.description));
+  const std::string desc = result.description.empty()
+                               ? ""
+                               : painted("ye area", html_text(result.description));
   if (!look.bottom) out += desc;
   out += "<span class=\"title\">" + title_html(look, result, today) + "</span>";
   if (look.bottom) out += desc;
   out += "</caption>\n<thead><tr>";
   for (const Column& c : kColumns) {
-    out += std::string("<th scope=\"col\" class=\"") + c.cls + " " + c.color + "\">" + c.heading + "</th>";
+    out += std::string("<th scope=\"col\" class=\"") + c.cls + " " + c.color + "\">" + c.heading +
+           "</th>";
   }
   out += "</tr></thead>\n<tbody>\n";
   for (unsigned i = 1; i <= result.table.num && i <= kEntryMax; ++i) {
     const RankedEntry& e = result.table.names[i - 1];
     out += std::string("<tr class=\"") + row_color(i) + "\">" + cell(kColumns[0], std::to_string(i)) +
            cell(kColumns[1], html_text(e.name.str())) + cell(kColumns[2], kilobytes(e.len) + "K") +
-           cell(kColumns[3], std::to_string(int3_value(e.dls))) + cell(kColumns[4], date_to_string(e.date)) +
-           cell(kColumns[5], html_text(e.desc.str())) + "</tr>\n";
+           cell(kColumns[3], std::to_string(int3_value(e.dls))) +
+           cell(kColumns[4], date_to_string(e.date)) + cell(kColumns[5], html_text(e.desc.str())) +
+           "</tr>\n";
   }
   out += "</tbody>\n</table>\n" + chart_html(result.table) + "</div>\n";
   // The text report's totals line (--totals), whether or not it shows one.
@@ -200,38 +212,45 @@ std::string html_section(const ReportLook& look, const AreaResult& result, const
 
 std::string html_page_head(const ReportLook& look, const std::string& prog_name) {
   const std::string board = html_text(look.sysname);
-  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-         "<title>Top downloads: " + board + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n"
-         "<header>\n<h1 class=\"rd\">" + board + "</h1>\n<p class=\"banner\"><span class=\"iv wh\">" +
-         html_text(strip_color(banner_line(prog_name))) + "</span></p>\n</header>\n<main>\n";
+  std::string out = kHead;
+  out += "<title>Top downloads: " + board + "</title>\n<style>" + kStyle +
+         "</style>\n</head>\n<body>\n";
+  out += "<header>\n<h1 class=\"rd\">" + board + "</h1>\n";
+  // The banner as the text's codes leave it (\RD\IV\WH): inverse, white.
+  out += "<p class=\"banner\"><span class=\"iv wh\">" + html_text(banner_line(prog_name)) +
+         "</span></p>\n";
+  return out + "</header>\n<main>\n";
 }
 
 std::string html_page_end(const HostDateTime& made, const std::string& prog_name, bool any_report) {
   const HostDate& d = made.date;
   const int offset = made.utc_offset_minutes < 0 ? -made.utc_offset_minutes : made.utc_offset_minutes;
-  const std::string zone = std::string(made.utc_offset_minutes < 0 ? "-" : "+") + two_digits(offset / 60) + ":" +
-                           two_digits(offset % 60);
+  const std::string zone = std::string(made.utc_offset_minutes < 0 ? "-" : "+") +
+                           two_digits(offset / 60) + ":" + two_digits(offset % 60);
   const std::string day = std::to_string(d.year) + "-" + two_digits(d.month) + "-" + two_digits(d.day);
-  const std::string time = two_digits(made.hour) + ":" + two_digits(made.minute) + ":" + two_digits(made.second);
+  const std::string time = two_digits(made.hour) + ":" + two_digits(made.minute) + ":" +
+                           two_digits(made.second);
   std::string out = any_report ? "" : "<p>No report was asked for.</p>\n";
-  return out + "</main>\n<footer>Written by " + html_text(prog_name) + " on <time datetime=\"" + day + "T" + time +
-         zone + "\">" + day + " at " + time + " (UTC" + zone + ")</time></footer>\n</body>\n</html>\n";
+  return out + "</main>\n<footer>Written by " + html_text(prog_name) + " on <time datetime=\"" +
+         day + "T" + time + zone + "\">" + day + " at " + time + " (UTC" + zone +
+         ")</time></footer>\n</body>\n</html>\n";
 }
 
-HtmlReport::HtmlReport(HtmlReportOptions options, const BoardFiles& board_files, DirListings& listings,
-                       Publisher& publisher)
+HtmlReport::HtmlReport(HtmlReportOptions options, const BoardFiles& board_files,
+                       DirListings& listings, Publisher& publisher)
     : options_(std::move(options)), board_files_(board_files), listings_(listings), publisher_(publisher) {}
 
 void HtmlReport::begin_run() {
   if (int e = host().local_now(&made_)) {
     fatal(dos_error(e), Site::kHtmlClock, "the local date and time: " + host().error_text(e));
   }
-  if (DosError e = file_.create_whole_host(options_.file, &listings_)) fatal(e, Site::kHtmlCreate, file_.failure());
+  if (DosError e = file_.create_whole_host(options_.file, &listings_)) {
+    fatal(e, Site::kHtmlCreate, file_.failure());
+  }
   if (is_board_file()) {
     write_diagnostic(options_.prog_name, Severity::kWarning,
-                     "no web page written: " + options_.file + " (" + shown_host_path(file_.published_path()) +
+                     "no web page written: " + options_.file + " (" +
+                         shown_host_path(file_.published_path()) +
                          ") is one of the board's own files");
     file_.discard();
     return;

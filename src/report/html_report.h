@@ -45,7 +45,8 @@ class HtmlReport final : public ReportSink {
  public:
   // As for TextReport: `board_files` are never written over, `listings` are
   // the run's, and `publisher` puts the finished page in place.
-  HtmlReport(HtmlReportOptions options, const BoardFiles& board_files, DirListings& listings, Publisher& publisher);
+  HtmlReport(HtmlReportOptions options, const BoardFiles& board_files, DirListings& listings,
+             Publisher& publisher);
 
   // Reads the time of the run and creates the page, with its head. A page
   // that would be one of the board's files is refused with a warning, and

@@ -29,13 +29,14 @@ int main(int argc, char** argv) {
                                      "EMPTY;Nothing downloaded here;",
                                      "MANY;Thirty files;",
                                  }));
-  write_file(dir + "/GAMES.DIR",
-             dir_bytes({
-                 {.name = "DOOM.ZIP", .desc = "Doom \x82\xB0\xE1 \\LCshareware", .times = 0xFFFFFF, .len = 65535},
-                 {.name = "CTRL.TXT", .desc = "bell\x07 esc\x1B del\x7F soh\x01 end", .times = 1, .len = 1},
-                 {.name = "LONGDESC.ZIP", .desc = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN", .times = 300},
-                 {.name = "<i>&'\".ZIP", .desc = "a name of markup", .times = 77, .month = 12, .day = 31},
-             }));
+  write_file(
+      dir + "/GAMES.DIR",
+      dir_bytes({
+          {.name = "DOOM.ZIP", .desc = "Doom \x82\xB0\xE1 \\LCshareware", .times = 0xFFFFFF, .len = 65535},
+          {.name = "CTRL.TXT", .desc = "bell\x07 esc\x1B del\x7F soh\x01 end", .times = 1, .len = 1},
+          {.name = "LONGDESC.ZIP", .desc = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN", .times = 300},
+          {.name = "<i>&'\".ZIP", .desc = "a name of markup", .times = 77, .month = 12, .day = 31},
+      }));
   write_file(dir + "/HOSTILE.DIR",
              dir_bytes({
                  {.name = "SCRIPT.ZIP", .desc = "<script>alert(1)</script>", .times = 5},
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
                  {.name = "SVG.ZIP", .desc = "<svg onload=alert(1)><a href=x>y</a>", .times = 3},
                  {.name = "ENT.ZIP", .desc = "&lt;b&gt; &amp; &#60;", .times = 2},
              }));
-  write_file(dir + "/A<B>&C.DIR", dir_bytes({{.name = "CELL.ZIP", .desc = "</td></tr></table><b>x", .times = 2}}));
+  write_file(dir + "/A<B>&C.DIR",
+             dir_bytes({{.name = "CELL.ZIP", .desc = "</td></tr></table><b>x", .times = 2}}));
   write_file(dir + "/EMPTY.DIR", dir_bytes({{.name = "NONE.ZIP", .desc = "never fetched", .times = 0}}));
   std::vector<FileSpec> many;
   for (int i = 1; i <= 30; ++i) {
