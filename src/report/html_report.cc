@@ -1,6 +1,7 @@
 #include "report/html_report.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -173,7 +174,11 @@ std::string chart_html(const RankingTable& table) {
   return out + "</svg>\n<figcaption>Downloads per file</figcaption>\n</figure>\n";
 }
 
-std::string two_digits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string two_digits(int v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", v);
+  return buf;
+}
 
 }  // namespace
 
