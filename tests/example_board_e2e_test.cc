@@ -321,8 +321,11 @@ TEST(ExampleBoard, AFailedRunPublishesNoJsonDocument) {
     testkit::Result r = testkit::run_binary({"--json=missing/top.json"}, dir.path(), env);
     EXPECT_EQ(r.exit_code, 2) << r.err;
     EXPECT_EQ(r.out, "\r\nzorvane - Zorvane, Ver. 1.00\r\n\r\nRuntime error 002 at 0501:0001.\r\n");
-    EXPECT_EQ(r.err, "zorvane: error: creating the JSON document (--json=): " + dir.at("missing/top.json") +
-                         ": No such file or directory (creating the new file beside it)\n");
+    // The reason in the host's own words.
+    EXPECT_TRUE(r.err.starts_with("zorvane: error: creating the JSON document (--json=): " +
+                                  dir.at("missing/top.json") + ": ") &&
+                r.err.ends_with(" (creating the new file beside it)\n"))
+        << r.err;
   }
 }
 
