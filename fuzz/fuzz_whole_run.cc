@@ -47,7 +47,9 @@ void default_board(FakeHost& h) {
   h.put_file(std::string(fuzz::kBoard) + "/SYS/FILE0.DEF", def);
 }
 
-std::vector<std::string> options(uint8_t a, uint8_t b) {
+// Bits of a and b choose the classic options; `outputs` adds the JSON, HTML
+// and ANSI outputs.
+std::vector<std::string> options(uint8_t a, uint8_t b, bool outputs) {
   std::vector<std::string> o = {"zorvane"};
   if (a & 1) o.push_back("-s");
   if (a & 2) o.push_back("-d");
@@ -59,6 +61,11 @@ std::vector<std::string> options(uint8_t a, uint8_t b) {
   if (a & 128) o.push_back("-cf");
   if (b & 1) o.push_back("-n");
   if (b & 2) o.push_back("-l=@LIST");
+  if (outputs) {
+    o.push_back("--json=TOP.JSON");
+    o.push_back("--html=TOP.HTM");
+    o.push_back("--ansi=ANS");
+  }
   if (b >> 3) o.push_back("-" + std::to_string(b >> 3));
   return o;
 }
@@ -79,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FakeBoard board;
   FakeHost& h = board.fake;
   default_board(h);
-  std::vector<std::string> argv = options(data[0], data[1]);
+  const bool outputs = (data[4] & 0x80) != 0;
+  std::vector<std::string> argv = options(data[0], data[1], outputs);
   bool history = (data[0] & 1) != 0;
   long fail_at = (data[1] & 4) ? (data[2] | (data[3] << 8)) : 0;
   int fail_errno = kErrnos[data[4] % 8];
@@ -157,6 +165,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::check(old == before.end() || after == old->second, "an all-time run changes no history file");
       fuzz::check(!h.exists(area_file(i, ".$$$")), "an all-time run makes no successor file");
     }
+  }
+  // The JSON document and the web page are put in place at the end of a
+  // run that ends without an error, and never in part.
+  if (outputs) {
+    const bool made = h.exists(std::string(fuzz::kBoard) + "/TOP.JSON");
+    fuzz::check(made == h.exists(std::string(fuzz::kBoard) + "/TOP.HTM"), "the document and the page go together");
+    if (code != 0) fuzz::check(!made, "a failed run publishes no JSON document");
   }
   if (code == 0 && (data[0] & 16)) {
     std::string printed;

@@ -24,17 +24,19 @@ constexpr SgrCode kSgrCodes[] = {
     {"YE", "\x1b[1;33m"}, {"BL", "\x1b[0;34m"}, {"NO", "\x1b[0m"},
 };
 
-// The report's lines into the file, each ended with CR LF; a failure is fatal.
+// The report's lines, each ended with CR LF, gathered for one write: a
+// report is a few hundred lines at most, and a write a line would cost a
+// system call each.
 class AnsiLines final : public LineSink {
  public:
-  explicit AnsiLines(DosFile& file) : file_(file) {}
+  explicit AnsiLines(std::string& bytes) : bytes_(bytes) {}
   void line(const std::string& x) override {
-    std::string out = ansi_line(x) + kLineEnd;
-    if (DosError e = file_.write(out.data(), out.size())) fatal(e, Site::kAnsiWrite, file_.failure());
+    bytes_ += ansi_line(x);
+    bytes_ += kLineEnd;
   }
 
  private:
-  DosFile& file_;
+  std::string& bytes_;
 };
 
 }  // namespace
@@ -95,8 +97,10 @@ bool AnsiReport::open_file(const std::string& name) {
 
 void AnsiReport::report(const AreaResult& result) {
   if (!open_file(result.name)) return;
-  AnsiLines lines(file_);
+  std::string bytes;
+  AnsiLines lines(bytes);
   write_report(lines, options_.look, result);
+  if (DosError e = file_.write(bytes.data(), bytes.size())) fatal(e, Site::kAnsiWrite, file_.failure());
   finish_file();
 }
 

@@ -178,8 +178,8 @@ TEST_F(AnsiReportFile, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldFile) {
     again.area(uploads());
   }
   const std::vector<LoggedOp> ops(fh.log().begin() + start, fh.log().end());
-  ASSERT_GE(ops.size(), 17u);
-  // The file is created, its 13 lines written and then its last sequence;
+  ASSERT_GE(ops.size(), 5u);
+  // The file is created, its 13 lines written at once and then its last sequence;
   // it gets the old file's permission bits, is closed and renamed over it.
   long created = 0;
   while (created < static_cast<long>(ops.size()) && ops[static_cast<size_t>(created)].op != HostOp::kOpenWrite) {

@@ -103,15 +103,21 @@ bool set_up_history(const AreaContext& c, const std::string& area_path, AreaHist
 // Reads every entry of the directory file after its header, works out its
 // count (less its saved counter in history mode, where each entry's record
 // also goes to the successor), adds it to the area's totals and offers it
-// to the tables in use.
+// to the tables in use. kFiltered: --exclude= or --min-downloads= is in
+// use (a loop of its own, so that the usual run pays nothing for them).
+template <bool kFiltered>
 void scan_entries(const AreaContext& c, DirReader& dir, AreaHistory* history, RankingTable* global,
                   AreaResult& result) {
   const uint8_t count = c.settings.count;
   // An excluded area feeds neither table nor total; its history is still written.
-  if (result.excluded) global = nullptr;
-  RankingTable* local = c.settings.area_tables && !result.excluded ? &result.table : nullptr;
+  const bool area_excluded = result.excluded;
+  if (area_excluded) global = nullptr;
+  RankingTable* local = c.settings.area_tables && !area_excluded ? &result.table : nullptr;
   const std::vector<std::string>& excluded_files = c.settings.exclude_files;
+  const bool filter_names = !excluded_files.empty();
   const uint32_t min_downloads = c.settings.min_downloads;
+  // The totals are kept in locals for the loop, the sizes in .DIR units.
+  uint64_t files = 0, downloads = 0, length_units = 0;
   DirEntry header;
   if (DosError e = dir_read_record(dir, &header)) fatal(e, Site::kDirHeaderRead, dir.file.failure());
   if (history != nullptr && !history->no_last) prepare_lookups(history->last, dir, c.settings.history_indexed_always);
@@ -140,19 +146,19 @@ void scan_entries(const AreaContext& c, DirReader& dir, AreaHistory* history, Ra
       if (!history->no_last && look_up(history->last, last_rec, &saved)) sub_int3(times, saved);
     }
 
-    if (result.excluded) continue;
-    if (!excluded_files.empty()) {
+    if (kFiltered && area_excluded) continue;
+    if (kFiltered && filter_names) {
       const std::string name(get_text<12>(rec + dir_offset::kName).view());
       bool excluded = false;
       for (const std::string& pattern : excluded_files) excluded = excluded || mask_matches(pattern, name);
       if (excluded) continue;
     }
-    const uint16_t len = get_u16(rec + dir_offset::kLen);
-    result.totals.files += 1;
-    result.totals.downloads += static_cast<uint64_t>(int3_value(times));
-    result.totals.bytes += uint64_t{len} * kLengthUnit;
+    const auto value = static_cast<uint32_t>(int3_value(times));
+    files += 1;
+    downloads += value;
+    length_units += get_u16(rec + dir_offset::kLen);
 
-    if (min_downloads > 0 && static_cast<uint32_t>(int3_value(times)) < min_downloads) continue;
+    if (kFiltered && value < min_downloads) continue;
     const bool to_global = global != nullptr && may_rank(*global, count, times);
     const bool to_local = local != nullptr && may_rank(*local, count, times);
     if (!to_global && !to_local) continue;
@@ -167,6 +173,9 @@ void scan_entries(const AreaContext& c, DirReader& dir, AreaHistory* history, Ra
     if (to_global) add_to_report(*global, count, entry);
     if (to_local) add_to_report(*local, count, entry);
   }
+  result.totals.files += files;
+  result.totals.downloads += downloads;
+  result.totals.bytes += length_units * kLengthUnit;
 }
 
 // The successor reaches the disk whole, and is closed, before it replaces
@@ -267,7 +276,14 @@ bool BoardScan::scan(const AreaDef& area, AreaResult* result) {
     }
   }
 
-  scan_entries(c, dir, history_mode ? &history : nullptr, settings_.global_table ? &global_.table : nullptr, *result);
+  AreaHistory* h = history_mode ? &history : nullptr;
+  RankingTable* global = settings_.global_table ? &global_.table : nullptr;
+  const bool filtered = result->excluded || !settings_.exclude_files.empty() || settings_.min_downloads > 0;
+  if (filtered) {
+    scan_entries<true>(c, dir, h, global, *result);
+  } else {
+    scan_entries<false>(c, dir, h, global, *result);
+  }
   if (DosError e = dir_close(dir)) fatal(e, Site::kDirClose, dir.file.failure());
 
   if (history_mode) {
