@@ -17,6 +17,7 @@ target_sources(zorvane_tests PRIVATE
   tests/manpage_sites_test.cc
   tests/options_e2e_test.cc
   tests/system_limits_e2e_test.cc
+  tests/untrusted_board_e2e_test.cc
 )
 # Each test case a test of its own for ctest, so that they run in parallel.
 include(GoogleTest)

@@ -19,7 +19,8 @@ DosError system_date(HostDate* date, std::string* why = nullptr);
 // One diagnostic line on standard error, "PROG: warning: TEXT" or
 // "PROG: error: TEXT" (PROG is "zorvane" when the program's name is empty):
 // what a sysop needs to put a slip right. It never reaches standard output,
-// and a failure to write it changes nothing.
+// and a failure to write it changes nothing. Each control byte of TEXT
+// (0x00-0x1F, 0x7F) is written as \xNN, two lower-case hex digits.
 enum class Severity { kWarning, kError };
 void write_diagnostic(const std::string& prog, Severity severity, const std::string& text);
 }  // namespace zorvane
