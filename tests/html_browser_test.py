@@ -11,7 +11,8 @@ writes the text report to standard output and the page beside it. Then:
   bytes as U+FFFD); each chart has one bar per row, its count that row's and
   its length proportional to it; no element or attribute that runs, loads or
   links anything exists, so the board's markup stayed text; the security
-  policy is there; the totals add up and the time of the run is now.
+  policy is there; each report's totals are the text report's --totals line
+  and add up; the time of the run is now.
 - The layout, measured by a wrapper page that holds the unchanged page in
   iframes 360 and 1280 px wide (the page's own policy forbids script, so the
   measuring script runs outside it, reading the frame's layout): no element
