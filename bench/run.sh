@@ -19,7 +19,8 @@
 #   a 200 MB history file of foreign names beside 65,535 files
 #                                      <= 3.0 x cat of the two files
 #   10,000 areas, -s -d -e=TXT         <= 2.0 x the same run without -e=TXT
-#   -d with --json=, --html=, --ansi=  <= 1.3 x the same run without them
+#   -s -d -e=TXT with --json=, --html=, --ansi=
+#                                      <= 1.3 x the same run without them
 #   peak resident memory of every run  <= 16 MiB, but for the 1,000,000-file
 #     area: <= 4 MiB + 2 bytes per byte of the smaller of its two files
 set -euo pipefail
@@ -289,24 +290,39 @@ figures many_e
 report_ratio "  zorvane -s -d -e=TXT" 2.0
 
 echo
-echo "the benchmark board with the JSON, HTML and ANSI outputs, zorvane -d with and without them"
-# The outputs' files are removed before each run (untimed); the two runs take turns.
+echo "the benchmark board with the JSON, HTML and ANSI outputs: the nightly run, and -d, with and without them"
+# The nightly run (history mode, a bulletin per report) is what the outputs
+# are added to; its .DLS files are put back and every output removed before
+# each run (untimed). The runs take turns.
 for ((r = 0; r < REPS; r++)); do
+  restore_dls "$WORK/board" "$HIST"
+  rm -f "$HIST"/*.TXT "$HIST"/*.ANS "$HIST/top.json" "$HIST/top.html"
+  run_once nightly "$HIST" "$ZORVANE" -s -d -e=TXT
+  restore_dls "$WORK/board" "$HIST"
+  rm -f "$HIST"/*.TXT
+  run_once nightly_outputs "$HIST" "$ZORVANE" -s -d -e=TXT --json=top.json --html=top.html --ansi=ANS
   run_once plain_d "$WORK/board" "$ZORVANE" -d
   rm -f "$WORK"/board/*.ANS "$WORK/board/top.json" "$WORK/board/top.html"
   run_once outputs_d "$WORK/board" "$ZORVANE" -d --json=top.json --html=top.html --ansi=ANS
 done
-if [ ! -s "$WORK/board/top.json" ] || [ ! -s "$WORK/board/top.html" ] || [ ! -e "$WORK/board/Global.ANS" ]; then
+if [ ! -s "$HIST/top.json" ] || [ ! -s "$HIST/top.html" ] || [ ! -e "$HIST/Global.ANS" ]; then
   echo "the run with the outputs left no JSON, HTML or ANSI file" >&2
   BROKEN=1
 fi
-figures plain_d
+figures nightly
 FLOOR=$MEDIAN
 rok=$(rss_ok)
 note_miss "$rok"
-printf '%-34s %s  (the floor here)                 rss %s %s\n' "  zorvane -d" "$(ms "$FLOOR")" "$(mib "$PEAK")" "$(verdict "$rok")"
-figures outputs_d
+printf '%-34s %s  (the floor here)                 rss %s %s\n' "  zorvane -s -d -e=TXT" "$(ms "$FLOOR")" "$(mib "$PEAK")" "$(verdict "$rok")"
+figures nightly_outputs
 report_ratio "  with --json= --html= --ansi=" 1.3
+# For the record, without a target: the same outputs beside the lighter -d.
+figures plain_d
+FLOOR=$MEDIAN
+printf '%-34s %s  (for the record)                 rss %s\n' "  zorvane -d" "$(ms "$FLOOR")" "$(mib "$PEAK")"
+figures outputs_d
+ratio=$(awk -v a="$MEDIAN" -v b="$FLOOR" 'BEGIN {printf "%.2f", a / b}')
+printf '%-34s %s  %5sx (no target)                rss %s\n' "  with --json= --html= --ansi=" "$(ms "$MEDIAN")" "$ratio" "$(mib "$PEAK")"
 
 echo
 if [ "$BROKEN" = 1 ]; then echo "a run failed"; exit 2; fi

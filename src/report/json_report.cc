@@ -35,6 +35,12 @@ std::string value(const T& v) {
 
 const std::string kNull = "null";
 
+// Numbers and the program's own ASCII texts (sizes, dates) need no escaping:
+// written directly, since a serializer for each value costs more than the
+// rest of the document.
+std::string number(uint64_t v) { return std::to_string(v); }
+std::string ascii(const std::string& s) { return "\"" + s + "\""; }
+
 // The members of one object on one line, each value already JSON.
 class Members {
  public:
@@ -54,15 +60,15 @@ class Members {
 std::string entry_json(const RankedEntry& e, unsigned rank) {
   const std::optional<CalendarDate> date = calendar_date(e.date);
   return Members()
-      .add("rank", value(rank))
+      .add("rank", number(rank))
       .add("name", json_text(e.name.view()))
-      .add("size_bytes", value(e.size_bytes()))
-      .add("size", value(kilobytes(e.len) + "K"))
-      .add("downloads", value(int3_value(e.dls)))
-      .add("date", date ? value(iso_date(date->year, date->month, date->day)) : kNull)
-      .add("date_text", value(date_to_string(e.date)))
+      .add("size_bytes", number(e.size_bytes()))
+      .add("size", ascii(kilobytes(e.len) + "K"))
+      .add("downloads", number(static_cast<uint64_t>(int3_value(e.dls))))
+      .add("date", date ? ascii(iso_date(date->year, date->month, date->day)) : kNull)
+      .add("date_text", ascii(date_to_string(e.date)))
       .add("description", json_text(e.desc.view()))
-      .add("offline", value(e.offline))
+      .add("offline", e.offline ? "true" : "false")
       .add("area", json_text(e.area.view()))
       .text();
 }
@@ -84,10 +90,17 @@ std::string json_string(std::string_view cp437) {
     size_t cut = 0;
     while (cut < rest.size() && !is_control(rest[cut])) ++cut;
     if (cut > 0) {
-      // The text up to the next control byte, in UTF-8, escaped by nlohmann
-      // (quotes and backslashes), without the quotes it puts around it.
-      const std::string piece = value(cp437_to_utf8(rest.substr(0, cut), [](std::string&, uint8_t) {}));
-      out.append(piece, 1, piece.size() - 2);
+      const std::string_view text = rest.substr(0, cut);
+      bool plain = true;  // printable ASCII with nothing to escape: as it is
+      for (char c : text) plain = plain && c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+      if (plain) {
+        out += text;
+      } else {
+        // The text up to the next control byte, in UTF-8, escaped by nlohmann
+        // (quotes and backslashes), without the quotes it puts around it.
+        const std::string piece = value(cp437_to_utf8(text, [](std::string&, uint8_t) {}));
+        out.append(piece, 1, piece.size() - 2);
+      }
     }
     if (cut < rest.size()) {
       static const char kHex[] = "0123456789abcdef";
