@@ -2,8 +2,12 @@
 // one (often root, from cron), through the real binary: what the board's
 // names and files could make such a run do. Diagnostics show the control
 // bytes of the board's texts as \xNN instead of sending them to the
-// terminal.
+// terminal. A report file a root run replaces keeps its owner, its group
+// and its read, write and run bits, never a set-id or sticky bit.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -74,6 +78,64 @@ TEST(UntrustedBoardDiagnostics, ControlBytesOfTheBoardsNamesAreShownEscapedOnSta
   EXPECT_EQ(testkit::report_rows(r.out, stray), (std::vector<std::pair<std::string, int>>{{"STRAY.ZIP", 6}}))
       << r.out;
 }
+
+// --- Report files replaced by a root run
+
+struct Nobody {
+  unsigned uid = 65534;
+  unsigned gid = 65534;
+  Nobody() {
+    if (const struct passwd* pw = ::getpwnam("nobody")) {
+      uid = pw->pw_uid;
+      gid = pw->pw_gid;
+    }
+  }
+};
+
+struct ReplacedFile {
+  const char* name;
+  std::vector<std::string> args;
+  const char* file;  // relative to SL, where the run starts
+};
+
+const ReplacedFile kReplacedFiles[] = {
+    {"PerArea", {"-e=TXT"}, "GAMES.TXT"},
+    {"Global", {"-e=TXT"}, "Global.TXT"},
+    {"OneFile", {"-f=REPORT.TXT"}, "REPORT.TXT"},
+    {"Ansi", {"-e=TXT", "--ansi=ANS"}, "GAMES.ANS"},
+    {"Json", {"--json=TOP.JSON"}, "TOP.JSON"},
+    {"Html", {"--html=TOP.HTM"}, "TOP.HTM"},
+};
+
+class ReplacedByRoot : public testing::TestWithParam<ReplacedFile> {};
+
+TEST_P(ReplacedByRoot, KeepsItsOwnerGroupAndRwxBitsWithoutSetIdOrSticky) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the old file to nobody";
+  const ReplacedFile& c = GetParam();
+  SmallBoard board({"GAMES;Games;C:\\FILES\\GAMES\\"});
+  testkit::write_file(board.at("FILES/GAMES/GAMES.DIR"),
+                      testkit::dir_bytes({{.name = "DOOM.ZIP", .desc = "Doom", .times = 90}}));
+  const std::string path = board.at(std::string("SL/") + c.file);
+  testkit::write_file(path, "yesterday's bulletin\r\n");
+  const Nobody nobody;
+  ASSERT_EQ(::chown(path.c_str(), nobody.uid, nobody.gid), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 06777), 0);
+  testkit::Result r = board.run(c.args);
+  ASSERT_EQ(r.not_started, "");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(testkit::read_file(path), "yesterday's bulletin\r\n");
+  EXPECT_NE(testkit::read_file(path).find("DOOM.ZIP"), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0777u);
+  EXPECT_EQ(st.st_uid, nobody.uid);
+  EXPECT_EQ(st.st_gid, nobody.gid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ReplacedByRoot, testing::ValuesIn(kReplacedFiles),
+                         [](const testing::TestParamInfo<ReplacedFile>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace zorvane

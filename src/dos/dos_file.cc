@@ -226,7 +226,11 @@ DosError DosFile::create_whole_at(const std::string& path, bool exists, DirListi
   held_.final_path = target;
   held_.listings = listings;
   replacing_ = replacing;
-  final_mode_ = st.mode;
+  // Its read, write and run bits; a set-id or sticky bit is not handed on
+  // to a file the run made.
+  final_mode_ = st.mode & 0777;
+  final_uid_ = st.uid;
+  final_gid_ = st.gid;
   return kDosOk;
 }
 
@@ -390,7 +394,14 @@ DosError DosFile::close() {
   DosError e = flush_writes();
   const bool whole = !held_.temporary.empty();
   if (!e && replacing_ && whole) {
-    if (int ce = host().chmod(held_.fd, final_mode_)) e = fail_errno(ce, true);
+    // A root run keeps the old file's owner and group, so that a board
+    // user's bulletin stays theirs; no chown when the new file has them already.
+    if (host().user_id() == 0 && (final_uid_ != 0 || final_gid_ != host().group_id())) {
+      if (int ce = host().chown(held_.fd, final_uid_, final_gid_)) e = fail_errno(ce, true);
+    }
+    if (!e) {
+      if (int ce = host().chmod(held_.fd, final_mode_)) e = fail_errno(ce, true);
+    }
   }
   int ce = host().close(std::exchange(held_.fd, -1));
   if (!e && ce != 0) e = fail_errno(ce, true);

@@ -68,7 +68,8 @@ class DosFile {
   // part. A name that is a symbolic link has its target replaced so (the link
   // stays); a FIFO, device or other special file is written in place, and
   // so is a regular file whose directory takes no new file. The new file
-  // keeps the permission bits of the one it replaces.
+  // keeps the read, write and run bits of the one it replaces (no set-id
+  // or sticky bit), and, when the run is root's, its owner and group.
   DosError create_whole(const std::string& dos_name, DirListings* listings = nullptr);
   // The same for a file named by its host path (relative to the current
   // directory), as the options that take host paths name their files.
@@ -223,9 +224,11 @@ class DosFile {
   std::string reason_;  // why the last operation failed ("" when none has)
   std::pair<uint64_t, uint64_t> identity_{0, 0};
   // A file written whole: whether it replaces a file, and that file's
-  // permission bits then.
+  // permission bits (rwx alone), owner and group then.
   bool replacing_ = false;
   unsigned final_mode_ = 0;
+  unsigned final_uid_ = 0;
+  unsigned final_gid_ = 0;
   std::pair<uint64_t, uint64_t> target_identity_{0, 0};
   uint64_t opened_size_ = 0;  // see opened_size()
   bool buffered_writes_ = false;

@@ -39,6 +39,7 @@ const char* host_op_name(HostOp op) {
     case HostOp::kLock: return "lock";
     case HostOp::kUnlock: return "unlock";
     case HostOp::kChmod: return "chmod";
+    case HostOp::kChown: return "chown";
   }
   return "?";
 }

@@ -27,6 +27,11 @@ struct HostStat {
   // Which file it is: two names of one file have the same device and inode.
   uint64_t device = 0;
   uint64_t inode = 0;
+  // Who owns it, and how many names (hard links) it has. A host without
+  // owners (Windows) says 0, root's number, for every file.
+  unsigned uid = 0;
+  unsigned gid = 0;
+  uint64_t nlink = 1;
 };
 
 struct HostDate {
@@ -52,7 +57,7 @@ enum class WriteMode { kTruncate, kAppend, kCreateNew };
 // The operations a Host counts, for fault injection and operation enumeration.
 enum class HostOp {
   kOpenRead, kOpenWrite, kRead, kWrite, kSeek, kFstat, kFsync, kClose,
-  kStat, kListDir, kRename, kUnlink, kStdoutWrite, kSpawn, kWait, kClock, kLock, kUnlock, kChmod,
+  kStat, kListDir, kRename, kUnlink, kStdoutWrite, kSpawn, kWait, kClock, kLock, kUnlock, kChmod, kChown,
 };
 const char* host_op_name(HostOp op);
 
@@ -83,6 +88,8 @@ class Host {
   virtual int real_path(const std::string& path, std::string* resolved) = 0;
   // Sets the permission bits of an open file.
   virtual int chmod(int fd, unsigned mode) = 0;
+  // Gives an open file another owner and group (root's right alone).
+  virtual int chown(int fd, unsigned uid, unsigned gid) = 0;
   // Every entry of a directory but "." and "..", in no particular order.
   virtual int list_dir(const std::string& path, std::vector<std::string>* names) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
@@ -126,6 +133,10 @@ class Host {
   virtual std::string current_dir() = 0;
   // This process's number, to name its own temporary files (not counted).
   virtual int process_id() = 0;
+  // The user and group the run acts as (the effective ones; 0 is root), as
+  // HostStat numbers them. Not counted: they cannot fail.
+  virtual unsigned user_id() = 0;
+  virtual unsigned group_id() = 0;
 };
 
 // The host in use. Starts as the real machine.

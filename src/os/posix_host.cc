@@ -27,6 +27,9 @@ void fill_stat(const struct stat& s, HostStat* st) {
   st->mode = static_cast<unsigned>(s.st_mode & 07777);
   st->device = static_cast<uint64_t>(s.st_dev);
   st->inode = static_cast<uint64_t>(s.st_ino);
+  st->uid = static_cast<unsigned>(s.st_uid);
+  st->gid = static_cast<unsigned>(s.st_gid);
+  st->nlink = static_cast<uint64_t>(s.st_nlink);
 }
 
 // Writes some of the n bytes at p to `fd`: *done of them, at least one.
@@ -108,6 +111,9 @@ class PosixHost final : public SystemHost {
     return 0;
   }
   int chmod(int fd, unsigned mode) override { return ::fchmod(fd, static_cast<mode_t>(mode)) != 0 ? errno : 0; }
+  int chown(int fd, unsigned uid, unsigned gid) override {
+    return ::fchown(fd, static_cast<uid_t>(uid), static_cast<gid_t>(gid)) != 0 ? errno : 0;
+  }
   int do_list_dir(const std::string& path, std::vector<std::string>* names) override {
     DIR* d = ::opendir(path.c_str());
     if (d == nullptr) return errno;
@@ -246,6 +252,8 @@ class PosixHost final : public SystemHost {
     return ::strerror_r(host_errno, buf, sizeof buf);
   }
   int process_id() override { return static_cast<int>(::getpid()); }
+  unsigned user_id() override { return static_cast<unsigned>(::geteuid()); }
+  unsigned group_id() override { return static_cast<unsigned>(::getegid()); }
   int do_change_dir(const std::string& path) override { return ::chdir(path.c_str()) != 0 ? errno : 0; }
   std::string current_dir() override {
     char buf[4096];

@@ -233,6 +233,7 @@ void fill_info(const BY_HANDLE_FILE_INFORMATION& info, HostStat* st) {
   st->mtime = unix_seconds(info.ftLastWriteTime);
   st->device = info.dwVolumeSerialNumber;
   st->inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  st->nlink = info.nNumberOfLinks > 0 ? info.nNumberOfLinks : 1;
 }
 
 // A symbolic link or a junction: what POSIX calls a link. Other reparse
@@ -395,6 +396,8 @@ class WindowsHost final : public SystemHost {
         info.ChangeTime.QuadPart = 0;  // 0: left as they are
     return ::SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info) ? 0 : last_failure();
   }
+  // Every file is root's here (user_id), so no owner is ever handed on.
+  int chown(int fd, unsigned, unsigned) override { return file_of(fd) == INVALID_HANDLE_VALUE ? bare(EBADF) : 0; }
   int do_list_dir(const std::string& path, std::vector<std::string>* names) override {
     std::wstring dir = host_name(path);
     std::wstring pattern = dir;
@@ -658,6 +661,10 @@ class WindowsHost final : public SystemHost {
     return narrow(buf);
   }
   int process_id() override { return static_cast<int>(::GetCurrentProcessId()); }
+  // No owners as POSIX numbers them: every file and the run are root's (0),
+  // so that the rules on owners change nothing here.
+  unsigned user_id() override { return 0; }
+  unsigned group_id() override { return 0; }
   bool get_env(const std::string& name, std::string* value) override {
     const std::wstring w = wide(name);
     DWORD n = ::GetEnvironmentVariableW(w.c_str(), nullptr, 0);

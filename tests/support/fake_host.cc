@@ -482,6 +482,8 @@ int FakeHost::chmod(int fd, unsigned mode) {
   return 0;
 }
 
+int FakeHost::chown(int fd, unsigned, unsigned) { return fds_.count(fd) > 0 ? 0 : EBADF; }
+
 bool FakeHost::get_env(const std::string& name, std::string* value) {
   auto it = env.find(name);
   if (it == env.end()) return false;

@@ -102,6 +102,8 @@ class FakeHost : public Host {
   int lstat(const std::string& path, HostStat* st) override { return stat(path, st); }
   int real_path(const std::string& path, std::string* resolved) override;
   int chmod(int fd, unsigned mode) override;
+  // One user: every file is root's, and so is the run.
+  int chown(int fd, unsigned uid, unsigned gid) override;
   int unlock(int lock) override;
   int today(HostDate* date) override;
   int local_now(HostDateTime* now) override;
@@ -120,6 +122,8 @@ class FakeHost : public Host {
   int change_dir(const std::string& path) override;
   std::string current_dir() override { return cwd_; }
   int process_id() override { return 4242; }
+  unsigned user_id() override { return 0; }
+  unsigned group_id() override { return 0; }
 
  private:
   struct Node {

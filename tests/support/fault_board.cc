@@ -344,7 +344,7 @@ std::vector<OpRole> FaultBoard::classify(const std::vector<LoggedOp>& log) const
         }
         break;
       case HostOp::kLock: roles[i] = at(i, Step::kLock); break;
-      case HostOp::kChmod: roles[i] = at(i, Step::kChmod); break;
+      case HostOp::kChmod: case HostOp::kChown: roles[i] = at(i, Step::kChmod); break;
       case HostOp::kUnlock: roles[i] = at(i, Step::kUnlock); break;
       case HostOp::kStat: case HostOp::kListDir: break;
     }

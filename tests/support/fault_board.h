@@ -70,7 +70,7 @@ enum class Step {
   kSearch,     // the directory search for definition files (see classify)
   kLock,       // the lock a history run takes on an area's .DIR
   kUnlock,     // and lets go of once the successor has replaced the history file
-  kChmod,      // a new report file given the permission bits of the one it replaces
+  kChmod,      // a new report file given the permission bits (and owner) of the one it replaces
 };
 const char* step_name(Step step);
 

@@ -101,6 +101,11 @@ int FaultHost::chmod(int fd, unsigned mode) {
   if (int e = step(HostOp::kChmod, path_of(fd), fd)) return done(e);
   return done(HostWrapper::chmod(fd, mode));
 }
+
+int FaultHost::chown(int fd, unsigned uid, unsigned gid) {
+  if (int e = step(HostOp::kChown, path_of(fd), fd)) return done(e);
+  return done(HostWrapper::chown(fd, uid, gid));
+}
 int FaultHost::list_dir(const std::string& path, std::vector<std::string>* names) {
   if (int e = step(HostOp::kListDir, path)) return done(e);
   return done(HostWrapper::list_dir(path, names));

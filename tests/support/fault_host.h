@@ -83,6 +83,7 @@ class FaultHost : public HostWrapper {
   int lstat(const std::string& path, HostStat* st) override;
   int real_path(const std::string& path, std::string* resolved) override;
   int chmod(int fd, unsigned mode) override;
+  int chown(int fd, unsigned uid, unsigned gid) override;
   int unlock(int lock) override;
   int today(HostDate* date) override;
   int local_now(HostDateTime* now) override;

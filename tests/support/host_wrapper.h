@@ -33,6 +33,7 @@ class HostWrapper : public Host {
   int lstat(const std::string& path, HostStat* st) override { return inner_.lstat(path, st); }
   int real_path(const std::string& path, std::string* resolved) override { return inner_.real_path(path, resolved); }
   int chmod(int fd, unsigned mode) override { return inner_.chmod(fd, mode); }
+  int chown(int fd, unsigned uid, unsigned gid) override { return inner_.chown(fd, uid, gid); }
   int list_dir(const std::string& path, std::vector<std::string>* names) override {
     return inner_.list_dir(path, names);
   }
@@ -57,6 +58,8 @@ class HostWrapper : public Host {
   int change_dir(const std::string& path) override { return inner_.change_dir(path); }
   std::string current_dir() override { return inner_.current_dir(); }
   int process_id() override { return inner_.process_id(); }
+  unsigned user_id() override { return inner_.user_id(); }
+  unsigned group_id() override { return inner_.group_id(); }
 
  private:
   Host& inner_;
