@@ -219,5 +219,24 @@ TEST(FirstWeek, AReadOnlyAreaIsSkippedInHistoryMode) {
             (std::vector<std::string>{"BETA1.ZIP:7", "ALPHA1.ZIP:5", "ALPHA2.TXT:3"}));
 }
 
+// A drive the board's paths use that the DOSBox configuration does not
+// mount: the diagnostic names the configuration and what it does mount.
+TEST(FirstWeek, AnUnmountedDriveNamesTheDosboxConfiguration) {
+  testkit::TempDir dir;
+  write_board(dir);
+  testkit::ConfigSpec cfg;
+  cfg.progpath = cfg.textpath = cfg.datapath = cfg.incpath = cfg.mailpath = cfg.chatpath = cfg.alt_prog_path = "C:\\";
+  testkit::write_file(dir.at("CONFIG.BBS"), testkit::config_bytes(cfg));
+  testkit::write_file(dir.at("dosbox.conf"), "[autoexec]\nmount d " + dir.path() + "\nmount e " + dir.path() + "\n");
+  Result r = run_binary({}, dir.path(), {{"ZORVANE_DOSBOX_CONF", dir.at("dosbox.conf")}});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(has(r.err, "drive C: is not mapped: the DOSBox configuration " + dir.at("dosbox.conf") +
+                             " mounts only D:, E: (set ZORVANE_DRIVE_C, or mount C: there)"))
+      << r.err;
+  testkit::write_file(dir.at("dosbox.conf"), "[autoexec]\n");
+  r = run_binary({}, dir.path(), {{"ZORVANE_DOSBOX_CONF", dir.at("dosbox.conf")}});
+  EXPECT_TRUE(has(r.err, "the DOSBox configuration " + dir.at("dosbox.conf") + " mounts no drive")) << r.err;
+}
+
 }  // namespace
 }  // namespace zorvane

@@ -57,8 +57,22 @@ DosError split(const std::string& name, Split* out, ResolveFailure* why) {
     char letter = ascii_upper(name[0]);
     std::string root;
     if (!drive_root(letter, &root)) {
+      const std::string drive = std::string("drive ") + letter + ":";
+      const std::string variable = std::string("ZORVANE_DRIVE_") + letter;
+      if (drive_table != nullptr && !drive_table->source.empty()) {
+        // Read from a DOSBox configuration: say which, and what it mounts.
+        std::string mounted;
+        for (size_t d = 0; d < drive_table->root.size(); ++d) {
+          if (drive_table->root[d].empty()) continue;
+          mounted += (mounted.empty() ? "" : ", ") + std::string(1, static_cast<char>('A' + d)) + ":";
+        }
+        return failed(why, kDosPathNotFound, "",
+                      drive + " is not mapped: the DOSBox configuration " + drive_table->source + " mounts " +
+                          (mounted.empty() ? std::string("no drive") : "only " + mounted) + " (set " + variable +
+                          ", or mount " + std::string(1, letter) + ": there)");
+      }
       return failed(why, kDosPathNotFound, "",
-                    std::string("drive ") + letter + ": is not mapped (set ZORVANE_DRIVE_" + letter +
+                    drive + " is not mapped (set " + variable +
                         ", or mount it in the DOSBox configuration named by ZORVANE_DOSBOX_CONF)");
     }
     out->root = root;

@@ -26,6 +26,7 @@ namespace zorvane {
 // variable: the folders a DOSBox configuration mounts (driver/dosbox_conf.h).
 struct DriveTable {
   std::array<std::string, 26> root;  // drive A: to Z:, "" when it has none
+  std::string source;  // the DOSBox configuration the folders are from ("" for none)
 };
 
 // Hands the resolver the drive table it consults from now on (nullptr: none,

@@ -58,6 +58,7 @@ void read_dosbox_drives(const std::string& prog, DriveTable* drives) {
   std::vector<std::string> warnings;
   std::string why;
   bool read = read_dosbox_conf(path, drives, &warnings, &why);
+  drives->source = shown_host_path(path);
   for (const std::string& w : warnings) warn(prog, w);
   if (!read) {
     write_diagnostic(prog, Severity::kError, why + "; ZORVANE_DOSBOX_CONF names it");
