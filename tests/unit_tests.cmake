@@ -34,6 +34,8 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
     src/stats/ranking_test.cc tests/diagnostics_e2e_test.cc tests/system_limits_e2e_test.cc tests/tools/html_board.cc
     PROPERTIES COMPILE_OPTIONS -Wno-restrict)
   set_source_files_properties(src/driver/config_test.cc PROPERTIES COMPILE_OPTIONS "-Wno-array-bounds;-Wno-stringop-overread")
+  # And -Wmaybe-uninitialized inside <regex>'s std::function under the sanitizers.
+  set_source_files_properties(tests/example_board_e2e_test.cc PROPERTIES COMPILE_OPTIONS -Wno-maybe-uninitialized)
 endif()
 
 add_executable(zorvane_tests ${ZORVANE_TEST_SOURCES})
