@@ -10,11 +10,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
+# Why each skipped test of the last ctest run in build dir $1 was skipped
+# (ctest's summary shows "***Skipped" and no reason; GoogleTest logged it).
+show_skip_reasons() {
+  local log=$1/Testing/Temporary/LastTest.log
+  [[ -f $log ]] || return 0
+  awk '/^\[ RUN      \]/ {name = $4}
+       / Skipped$/ {getline why; print "skipped: " name ": " why}' "$log"
+}
 for preset in dev asan; do
   echo "== preset $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
+  show_skip_reasons "build-$preset"
 done
 echo "== plain Release build: cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -26,6 +35,7 @@ if grep -q "warning:" build/build.log; then
   exit 1
 fi
 ctest --test-dir build --output-on-failure -j "$jobs"
+show_skip_reasons build
 echo "== Windows build: cmake --preset windows && cmake --build --preset windows"
 if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   echo "skipped: no MinGW-w64 (scripts/setup.sh installs g++-mingw-w64-x86-64-posix as root)"
