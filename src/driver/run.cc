@@ -213,8 +213,13 @@ void run_sequence(const std::vector<std::string>& argv) {
   const PathList paths = system_paths(config);
   warn_unmapped_paths(prog, paths);
 
-  BoardScan scan(std::move(settings), board_files, listings);
-  AreaResult result;
+  // The scan and the area's result hold ranking tables of some kilobytes:
+  // on the heap, where running short of memory is error 203, not a stack
+  // that cannot grow.
+  const auto scan_owner = std::make_unique<BoardScan>(std::move(settings), board_files, listings);
+  BoardScan& scan = *scan_owner;
+  const auto result_owner = std::make_unique<AreaResult>();
+  AreaResult& result = *result_owner;
   unsigned listed = 0, scanned = 0;
   auto visit = [&](const AreaDef& area) {
     ++listed;
