@@ -324,7 +324,10 @@ TEST(MemoryLimit, EveryLimitEndsWithError203OrCompletes) {
     const std::string at = "ulimit -v " + std::to_string(kib) + ": exit " + std::to_string(r.exit_code) +
                            "\n" + r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0) + r.err;
     bool stale_allowed = false;
-    if (r.exit_code == 127) {
+    // The loader killed by its own first mmap failing, before a line of the
+    // program runs (a limit just above what maps the program and the loader).
+    const bool loader_crashed = r.exit_code == 128 + SIGSEGV && r.out.empty() && r.err.empty();
+    if (r.exit_code == 127 || loader_crashed) {
       // The loader: it could not map the program, or set up its first thread.
       EXPECT_EQ(r.out, "") << at;
       EXPECT_FALSE(r.err.starts_with("zorvane: ") || has(r.err, "\nzorvane: ")) << at;
@@ -351,7 +354,7 @@ TEST(MemoryLimit, EveryLimitEndsWithError203OrCompletes) {
       EXPECT_EQ(again.exit_code, 0) << at << "\nthe next run: " << again.out << again.err;
       EXPECT_EQ(leftovers(board), "") << at << "\nafter the next run";
     }
-    return r.exit_code;
+    return loader_crashed ? 127 : r.exit_code;
   };
   // Coarse steps until the program loads, then fine ones from a step back.
   long kib = 1024;

@@ -3,14 +3,20 @@
 // names and files could make such a run do. Diagnostics show the control
 // bytes of the board's texts as \xNN instead of sending them to the
 // terminal. A report file a root run replaces keeps its owner, its group
-// and its read, write and run bits, never a set-id or sticky bit.
+// and its read, write and run bits, never a set-id or sticky bit. A
+// symbolic link is followed only when it belongs to the run's user, to
+// root or to the owner of what it names, and a file of several names only
+// when it is the run's user's or its folder owner's: a decoy that a board
+// user links to is neither written nor read.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -136,6 +142,347 @@ TEST_P(ReplacedByRoot, KeepsItsOwnerGroupAndRwxBitsWithoutSetIdOrSticky) {
 
 INSTANTIATE_TEST_SUITE_P(Outputs, ReplacedByRoot, testing::ValuesIn(kReplacedFiles),
                          [](const testing::TestParamInfo<ReplacedFile>& p) { return std::string(p.param.name); });
+
+// --- Links judged by their owners, as root
+
+struct Owner {
+  unsigned uid = 0;
+  unsigned gid = 0;
+};
+constexpr Owner kRoot{0, 0};
+Owner nobody() {
+  const Nobody n;
+  return {n.uid, n.gid};
+}
+
+// What a name of the board is for, in each run of the table.
+enum class Role { kReportPerArea, kReportFile, kDirFile, kHistoryFile };
+
+// How the name is planted: a link to the decoy, a chain of two links, a
+// link to nothing, or a second name (hard link) of the decoy.
+enum class Shape { kLink, kChain, kDangling, kHardLink };
+
+// What the run must do with it.
+enum class Outcome {
+  kFollowed,  // the link is followed: the decoy is the file written or read
+  kRefused,   // treated as a file that cannot be created or opened, with a warning
+  kAbsent,    // a link to nothing, read: as a file that is not there
+  kUsed,      // a hard link used: read as it is, or replaced by a file of its own
+  kKept,      // a history file's link to nothing: kept, and the run ends with error 5, as ever
+};
+
+struct Plant {
+  const char* name;
+  Shape shape;
+  bool link_by_nobody;    // the link in the board (the first of a chain)
+  bool hop_by_nobody;     // a chain's second link, in the decoy's folder
+  bool target_by_nobody;  // the decoy (for a hard link: the file of both names)
+  bool folder_by_nobody;  // the folder that holds the board's name
+  Outcome outcome;        // for a report file; a board file's dangling link is kAbsent
+};
+
+const Plant kPlants[] = {
+    {"LinkOfRootToRoots", Shape::kLink, false, false, false, false, Outcome::kFollowed},
+    {"LinkOfRootToNobodys", Shape::kLink, false, false, true, false, Outcome::kFollowed},
+    {"LinkOfNobodyToNobodys", Shape::kLink, true, false, true, false, Outcome::kFollowed},
+    {"LinkOfNobodyToRoots", Shape::kLink, true, false, false, false, Outcome::kRefused},
+    {"ChainOfRootThroughNobodysLinkToRoots", Shape::kChain, false, true, false, false, Outcome::kRefused},
+    {"ChainOfNobodyThroughRootsLinkToNobodys", Shape::kChain, true, false, true, false, Outcome::kFollowed},
+    {"LinkOfRootToNothing", Shape::kDangling, false, false, false, false, Outcome::kRefused},
+    {"HardLinkOfNobodysInRootsFolder", Shape::kHardLink, false, false, true, false, Outcome::kRefused},
+    {"HardLinkOfNobodysInNobodysFolder", Shape::kHardLink, false, false, true, true, Outcome::kUsed},
+};
+
+struct RoleSpec {
+  const char* name;
+  Role role;
+};
+
+const RoleSpec kRoles[] = {
+    {"ReportPerArea", Role::kReportPerArea},
+    {"ReportFile", Role::kReportFile},
+    {"DirFile", Role::kDirFile},
+    {"HistoryFile", Role::kHistoryFile},
+};
+
+using Rows = std::vector<std::pair<std::string, int>>;
+
+const std::string kDecoyText = "root's own file, not a bulletin\n";
+
+// GAMES (DOOM.ZIP 90, CHESS.ZIP 40; history DOOM.ZIP 10) and UTILS
+// (PKZIP.EXE 70; history PKZIP.EXE 60) under C:\FILES\, and the decoy's
+// folder PRIVATE, root's alone (0700).
+struct LinkBoard : SmallBoard {
+  LinkBoard() : SmallBoard({"GAMES;Games;C:\\FILES\\GAMES\\", "UTILS;Utilities;C:\\FILES\\UTILS\\"}) {
+    testkit::write_file(at("FILES/GAMES/GAMES.DIR"),
+                        testkit::dir_bytes({{.name = "DOOM.ZIP", .desc = "Doom", .times = 90},
+                                            {.name = "CHESS.ZIP", .desc = "Chess", .times = 40}}));
+    testkit::write_file(at("FILES/GAMES/GAMES.DLS"), testkit::dls_bytes({{"DOOM.ZIP", 10}}));
+    testkit::write_file(at("FILES/UTILS/UTILS.DIR"),
+                        testkit::dir_bytes({{.name = "PKZIP.EXE", .desc = "Zip", .times = 70}}));
+    testkit::write_file(at("FILES/UTILS/UTILS.DLS"), testkit::dls_bytes({{"PKZIP.EXE", 60}}));
+    testkit::make_dirs(at("PRIVATE"));
+    ::chmod(at("PRIVATE").c_str(), 0700);
+  }
+};
+
+// The run of a role, and the board's name it uses, relative to the root.
+std::vector<std::string> role_args(Role role) {
+  switch (role) {
+    case Role::kReportPerArea: return {"-e=TXT"};
+    case Role::kReportFile: return {"-f=REPORT.TXT"};
+    case Role::kDirFile: return {};
+    case Role::kHistoryFile: return {"-s"};
+  }
+  return {};
+}
+std::string role_name(Role role) {
+  switch (role) {
+    case Role::kReportPerArea: return "SL/GAMES.TXT";
+    case Role::kReportFile: return "SL/REPORT.TXT";
+    case Role::kDirFile: return "FILES/GAMES/GAMES.DIR";
+    case Role::kHistoryFile: return "FILES/GAMES/GAMES.DLS";
+  }
+  return "";
+}
+// What the decoy holds: for a board file, one the run could read as such.
+std::string decoy_bytes(Role role) {
+  switch (role) {
+    case Role::kReportPerArea: case Role::kReportFile: return kDecoyText;
+    case Role::kDirFile: return testkit::dir_bytes({{.name = "SECRET.ZIP", .desc = "Secret", .times = 77}});
+    case Role::kHistoryFile: return testkit::dls_bytes({{"DOOM.ZIP", 30}});
+  }
+  return "";
+}
+
+void give(const std::string& path, bool to_nobody, bool the_link_itself) {
+  const Owner o = to_nobody ? nobody() : kRoot;
+  const int r = the_link_itself ? ::lchown(path.c_str(), o.uid, o.gid) : ::chown(path.c_str(), o.uid, o.gid);
+  ASSERT_EQ(r, 0) << path;
+}
+
+struct FileState {
+  bool exists = false;
+  bool is_link = false;
+  unsigned long nlink = 0;
+  std::string bytes;  // a regular file's
+  std::string link;   // a link's target
+  bool operator==(const FileState&) const = default;
+};
+FileState state_of(const std::string& path) {
+  FileState f;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return f;
+  f.exists = true;
+  f.is_link = S_ISLNK(st.st_mode);
+  f.nlink = st.st_nlink;
+  if (f.is_link) {
+    char buf[4096];
+    const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
+    if (n > 0) f.link.assign(buf, static_cast<size_t>(n));
+  } else if (S_ISREG(st.st_mode)) {
+    f.bytes = testkit::read_file(path);
+  }
+  return f;
+}
+
+void PrintTo(const RoleSpec& r, std::ostream* os) { *os << r.name; }
+void PrintTo(const Plant& p, std::ostream* os) { *os << p.name; }
+
+class LinksAsRoot : public testing::TestWithParam<std::tuple<RoleSpec, Plant>> {};
+
+TEST_P(LinksAsRoot, EachLinkIsJudgedByItsOwnersAndNoDecoyIsTouched) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give links and files to nobody";
+  const Role role = std::get<0>(GetParam()).role;
+  const Plant& p = std::get<1>(GetParam());
+  const bool report_role = role == Role::kReportPerArea || role == Role::kReportFile;
+  Outcome want = p.outcome;
+  if (p.shape == Shape::kDangling && !report_role) want = role == Role::kDirFile ? Outcome::kAbsent : Outcome::kKept;
+
+  // The same run without anything planted: the name missing (a report
+  // file), or its area skipped (a board file refused).
+  LinkBoard reference;
+  if (report_role || want == Outcome::kRefused || want == Outcome::kAbsent) {
+    if (role == Role::kHistoryFile && want != Outcome::kAbsent) {
+      ::unlink(reference.at("FILES/GAMES/GAMES.DIR").c_str());  // GAMES skipped
+    }
+    ::unlink(reference.at(role_name(role)).c_str());
+  }
+  const testkit::Result before = reference.run(role_args(role));
+  ASSERT_EQ(before.not_started, "");
+
+  LinkBoard board;
+  const std::string name = board.at(role_name(role));
+  const std::string decoy = board.at("PRIVATE/DECOY");
+  const std::string hop = board.at("PRIVATE/HOP");
+  const std::string nothing = board.at("PRIVATE/NOTHING");
+  ::unlink(name.c_str());
+  if (p.shape != Shape::kDangling) {
+    testkit::write_file(decoy, decoy_bytes(role));
+    give(decoy, p.target_by_nobody, false);
+  }
+  switch (p.shape) {
+    case Shape::kLink: ASSERT_EQ(::symlink(decoy.c_str(), name.c_str()), 0); break;
+    case Shape::kChain:
+      ASSERT_EQ(::symlink(decoy.c_str(), hop.c_str()), 0);
+      give(hop, p.hop_by_nobody, true);
+      ASSERT_EQ(::symlink(hop.c_str(), name.c_str()), 0);
+      break;
+    case Shape::kDangling: ASSERT_EQ(::symlink(nothing.c_str(), name.c_str()), 0); break;
+    case Shape::kHardLink: ASSERT_EQ(::link(decoy.c_str(), name.c_str()), 0); break;
+  }
+  if (p.shape != Shape::kHardLink) give(name, p.link_by_nobody, true);
+  const std::string folder = name.substr(0, name.rfind('/'));
+  if (p.folder_by_nobody) give(folder, true, false);
+  const FileState name_before = state_of(name);
+  const FileState decoy_before = state_of(decoy);
+
+  const testkit::Result r = board.run(role_args(role));
+  ASSERT_EQ(r.not_started, "");
+  const std::string where = r.out + r.err;
+  EXPECT_FALSE(testkit::file_exists(nothing)) << "created through a link to nothing";
+  if (want != Outcome::kKept) {
+    EXPECT_FALSE(testkit::file_exists(board.at("FILES/GAMES/GAMES.$$$")));
+  }
+
+  switch (want) {
+    case Outcome::kRefused: {
+      EXPECT_EQ(state_of(decoy), decoy_before);
+      EXPECT_EQ(state_of(name), name_before);
+      // One diagnostic, naming the name and why.
+      ASSERT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      const std::string shown = p.shape == Shape::kChain ? hop : name;
+      EXPECT_NE(r.err.find(shown), std::string::npos) << r.err;
+      if (p.shape == Shape::kHardLink) {
+        EXPECT_NE(r.err.find("2 names (hard links) owned by nobody in a folder owned by root"), std::string::npos)
+            << r.err;
+      } else if (p.shape == Shape::kDangling) {
+        EXPECT_NE(r.err.find("a symbolic link to nothing (" + nothing + "): no file is created through it"),
+                  std::string::npos)
+            << r.err;
+      } else {
+        EXPECT_NE(r.err.find("owned by nobody to "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(decoy + ", owned by root: not followed"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("(chown -h root " + shown + ", or run as the board's owner)"), std::string::npos)
+            << r.err;
+      }
+      if (role == Role::kReportFile) {
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.out.find("Error - Can't open output file --> REPORT.TXT\r\n"), std::string::npos) << r.out;
+        EXPECT_TRUE(r.err.starts_with("zorvane: error: cannot create the report file REPORT.TXT (" + name + "): "))
+            << r.err;
+      } else {
+        EXPECT_EQ(r.exit_code, 0) << where;
+        EXPECT_EQ(r.out, before.out);
+        const std::string start = role == Role::kReportPerArea ? "zorvane: warning: area GAMES: no report file written: GAMES.TXT ("
+                                  : role == Role::kDirFile
+                                      ? "zorvane: warning: area GAMES skipped: cannot open its directory file C:\\FILES\\GAMES\\GAMES.DIR ("
+                                      : "zorvane: warning: area GAMES skipped: cannot open its history file C:\\FILES\\GAMES\\GAMES.DLS (";
+        EXPECT_TRUE(r.err.starts_with(start + name + "): ")) << r.err;
+      }
+      break;
+    }
+    case Outcome::kAbsent:
+      EXPECT_EQ(r.exit_code, 0) << where;
+      EXPECT_EQ(r.out, before.out);
+      break;
+    case Outcome::kKept:
+      EXPECT_EQ(r.exit_code, 5) << where;
+      EXPECT_TRUE(r.out.ends_with("Runtime error 005 at 0202:0018.\r\n")) << r.out;
+      EXPECT_EQ(state_of(name), name_before);
+      break;
+    case Outcome::kFollowed:
+    case Outcome::kUsed: {
+      EXPECT_EQ(r.exit_code, 0) << where;
+      EXPECT_EQ(r.err, "");
+      const bool through = want == Outcome::kFollowed;
+      if (report_role) {
+        // The report replaces what the name stands for: the decoy itself
+        // when the link is followed, else the name, made a file of its own.
+        const std::string report = testkit::read_file(through ? decoy : name);
+        const char* title = role == Role::kReportPerArea ? "(GAMES) as of" : "(Global) as of";
+        EXPECT_NE(report.find(title), std::string::npos) << report;
+        EXPECT_NE(report.find("DOOM.ZIP"), std::string::npos) << report;
+        if (through) {
+          EXPECT_EQ(state_of(name), name_before);
+        } else {
+          EXPECT_EQ(state_of(decoy).bytes, kDecoyText);
+          EXPECT_EQ(state_of(name).nlink, 1u);
+        }
+        if (role == Role::kReportPerArea) {
+          EXPECT_EQ(r.out, before.out);
+        }
+      } else if (role == Role::kDirFile) {
+        EXPECT_EQ(testkit::report_rows(r.out, "Global"), (Rows{{"SECRET.ZIP", 77}, {"PKZIP.EXE", 70}})) << r.out;
+        EXPECT_EQ(state_of(decoy), decoy_before);
+        EXPECT_EQ(state_of(name), name_before);
+      } else {
+        // The decoy's counter is the one taken off; the new history takes
+        // the name's place (a link is replaced, not written through).
+        EXPECT_EQ(testkit::report_rows(r.out, "Global"),
+                  (Rows{{"DOOM.ZIP", 60}, {"CHESS.ZIP", 40}, {"PKZIP.EXE", 10}}))
+            << r.out;
+        EXPECT_EQ(state_of(decoy).bytes, decoy_before.bytes);
+        EXPECT_FALSE(state_of(name).is_link);
+        EXPECT_EQ(state_of(name).nlink, 1u);
+      }
+      break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RolesAndPlants, LinksAsRoot,
+                         testing::Combine(testing::ValuesIn(kRoles), testing::ValuesIn(kPlants)),
+                         [](const testing::TestParamInfo<std::tuple<RoleSpec, Plant>>& p) {
+                           return std::string(std::get<0>(p.param).name) + "_" + std::get<1>(p.param).name;
+                         });
+
+// A report file written in place, a FIFO, or a file in a folder that takes
+// no new file, changes every name it has: with two names it is not written.
+TEST(InPlace, AReportFileOfTwoNamesIsNotWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as nobody";
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO of two names" : "a file of two names in a folder nobody cannot write in");
+    LinkBoard board;
+    const std::string name = board.at("SL/GAMES.TXT");
+    const std::string other = board.at("OTHER.TXT");
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(other.c_str(), 0666), 0);
+    } else {
+      testkit::write_file(other, kDecoyText);
+      give(other, true, false);
+    }
+    ASSERT_EQ(::link(other.c_str(), name.c_str()), 0);
+    const FileState before = state_of(other);
+    testkit::Launch how;
+    how.args = {"-e=TXT"};
+    how.cwd = board.at("SL");
+    how.env = board.env();
+    how.alarm_seconds = 20;  // a FIFO written in place would wait for a reader
+    if (!fifo) {
+      // The run is nobody's (the file is theirs), in root's folder of mode
+      // 0755, and makes no other report file there.
+      how.args = {"-e=TXT", "-n", "-l=GAMES"};
+      ::chmod(board.dir.path().c_str(), 0755);
+      ::chmod(board.at("PRIVATE").c_str(), 0755);
+      how.unprivileged = true;
+      how.minimal_env = true;
+    }
+    testkit::Result r = testkit::launch(how);
+    ASSERT_EQ(r.not_started, "");
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    if (fifo) {
+      EXPECT_EQ(state_of(other).nlink, 2u);
+    } else {
+      EXPECT_EQ(state_of(other), before);
+    }
+    EXPECT_TRUE(r.err.starts_with("zorvane: warning: area GAMES: no report file written: GAMES.TXT (" + name +
+                                  "): would be written in place (" +
+                                  (fifo ? "it is no regular file" : "its folder takes no new file") +
+                                  "), but it has 2 names (hard links), which would all change: not written\n"))
+        << r.err;
+  }
+}
 
 }  // namespace
 }  // namespace zorvane

@@ -7,6 +7,7 @@
 #include "dos/console.h"
 #include "os/temporaries.h"
 #include "dos/host_error.h"
+#include "dos/link_trust.h"
 #include "dos/path_resolver.h"
 
 namespace zorvane {
@@ -55,8 +56,35 @@ std::string DosFile::failure() const {
 
 DosError DosFile::fail(DosError e, const std::string& reason) {
   reason_ = reason;
+  refused_ = false;
   return e;
 }
+
+DosError DosFile::refuse(const std::string& reason) {
+  fail(kDosAccessDenied, reason);
+  refused_ = true;
+  return kDosAccessDenied;
+}
+
+namespace {
+
+// Whether two looks at a name saw the same file (a host that cannot tell
+// which file it is says {0, 0}, and is taken at its word).
+bool same_file(const HostStat& a, const HostStat& b) {
+  if ((a.device == 0 && a.inode == 0) || (b.device == 0 && b.inode == 0)) return true;
+  return a.device == b.device && a.inode == b.inode;
+}
+
+// Why a file is not written in place ("" when it may be): that would
+// change every name it has. (A directory's links are its subfolders': its
+// open fails on its own.)
+std::string in_place_refusal(const HostStat& st, const char* why_in_place) {
+  if (st.is_dir || st.nlink <= 1) return "";
+  return std::string("would be written in place (") + why_in_place + "), but it has " + std::to_string(st.nlink) +
+         " names (hard links), which would all change: not written";
+}
+
+}  // namespace
 
 DosError DosFile::fail_errno(int host_errno, bool on_write) {
   return fail(dos_error(host_errno, on_write), host().error_text(host_errno));
@@ -97,19 +125,49 @@ DosError DosFile::open_read(const std::string& dos_name) {
   if (DosError e = resolve_existing(dos_name, &path, &why)) return fail_resolve(e, dos_name, why);
   dos_name_ = dos_name;
   host_path_ = path;
-  int fd = -1;
-  if (int e = host().open_read(path, &fd)) return fail_errno(e);
-  HostStat st;
-  int e = host().fstat(fd, &st);
-  if (e != 0 || !st.is_regular) {
-    host().close(fd);
-    if (e != 0) return fail_errno(e);
-    return fail(kDosAccessDenied, st.is_dir ? "is a directory" : "not a regular file");
+  // The name is judged, then opened, and what was opened must be what was
+  // judged; a name another process replaces meanwhile is judged again.
+  for (int attempt = 1;; ++attempt) {
+    HostStat named;  // the file the name stands for: itself, or its links' end
+    std::string file_path = path;
+    if (int e = host().lstat(path, &named)) return fail_errno(e);
+    if (named.is_symlink) {
+      LinkEnd end;
+      std::string why_not;
+      if (DosError d = follow_links(path, named, &end, &why_not)) return fail(d, why_not);
+      if (!end.refusal.empty()) return refuse(end.refusal);
+      if (end.dangling) return fail_errno(ENOENT);
+      named = end.st;
+      file_path = end.path;
+    }
+    int fd = -1;
+    if (int e = host().open_read(path, &fd)) return fail_errno(e);
+    HostStat st;
+    int e = host().fstat(fd, &st);
+    if (e != 0 || !st.is_regular) {
+      host().close(fd);
+      if (e != 0) return fail_errno(e);
+      return fail(kDosAccessDenied, st.is_dir ? "is a directory" : "not a regular file");
+    }
+    std::string refusal;
+    if (!same_file(named, st)) {
+      if (attempt < 3) {
+        host().close(fd);
+        continue;
+      }
+      refusal = "another process keeps putting another file or a link in its place as it is opened";
+    } else {
+      refusal = hard_link_refusal(file_path, st);
+    }
+    if (!refusal.empty()) {
+      host().close(fd);
+      return refuse(refusal);
+    }
+    attach(fd, path, false);
+    identity_ = {st.device, st.inode};
+    opened_size_ = st.size;
+    return kDosOk;
   }
-  attach(fd, path, false);
-  identity_ = {st.device, st.inode};
-  opened_size_ = st.size;
-  return kDosOk;
 }
 
 DosError DosFile::create_at(const std::string& path, bool buffered, WriteMode mode) {
@@ -180,15 +238,25 @@ DosError DosFile::create_whole_at(const std::string& path, bool exists, DirListi
     host_path_ = path;
     if (int e = host().lstat(path, &st)) return fail_errno(e);
     if (st.is_symlink) {
-      // The link stays; its target is what gets replaced. A link to nothing
-      // is written through, as before.
+      // A link the run trusts stays; its target is what gets replaced. No
+      // file is created through a link to nothing.
+      LinkEnd end;
+      std::string why_not;
+      if (DosError d = follow_links(path, st, &end, &why_not)) return fail(d, why_not);
+      if (!end.refusal.empty()) return refuse(end.refusal);
+      if (end.dangling) {
+        return refuse("a symbolic link to nothing (" + shown_host_path(end.path) +
+                      "): no file is created through it (remove the link, or make it name a file)");
+      }
       std::string resolved;
       int e = host().real_path(path, &resolved);
       if (e == 0) e = host().stat(resolved, &st);
-      if (e != 0 || !st.is_regular) {
+      if (e != 0) return fail_errno(e);
+      if (!st.is_regular) {
+        if (std::string no = in_place_refusal(st, "it is no regular file"); !no.empty()) return refuse(no);
         DosError d = create_at(path, false);
         target_identity_ = {0, 0};
-        // Through a link to nothing a file may appear anywhere: no listing is trusted after it.
+        // Written through a link: no listing is trusted after it.
         if (listings != nullptr) listings->clear();
         return d;
       }
@@ -196,8 +264,11 @@ DosError DosFile::create_whole_at(const std::string& path, bool exists, DirListi
     }
     if (!st.is_regular) {
       // A FIFO, a device or anything else the user named: written in place.
+      if (std::string no = in_place_refusal(st, "it is no regular file"); !no.empty()) return refuse(no);
       return create_at(path, false);
     }
+    const std::string hard = hard_link_refusal(target, st);
+    if (!hard.empty()) return refuse(hard);
     replacing = true;
     target_identity_ = {st.device, st.inode};
   }
@@ -212,7 +283,10 @@ DosError DosFile::create_whole_at(const std::string& path, bool exists, DirListi
   }
   if (e == EACCES || e == EPERM || e == EROFS) {
     // A directory that takes no new file: a file there is written in place.
-    if (replacing) return create_at(target, false);
+    if (replacing) {
+      if (std::string no = in_place_refusal(st, "its folder takes no new file"); !no.empty()) return refuse(no);
+      return create_at(target, false);
+    }
   }
   if (e != 0) {
     // Named by the file it would replace; the reason says where it failed.

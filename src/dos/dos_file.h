@@ -46,13 +46,18 @@ class DosFile {
   std::string failure() const;
   // Its reason alone ("Permission denied", "is a directory", ...).
   const std::string& reason() const { return reason_; }
+  // Whether the last failure was a name the run does not trust (a link or
+  // a file of several names, dos/link_trust.h): error 5, the reason saying
+  // which, whose, and the fix.
+  bool refused() const { return refused_; }
   // The size of a file opened for reading, as the open found it (0 for
   // any other file): a hint for sizing work, which costs no host call.
   uint64_t opened_size() const { return opened_size_; }
 
   // --- Opening. A file still open is closed unchecked first.
   // An existing file, for reading. Only a regular file can be opened: a
-  // directory, fifo, socket or device is refused (5).
+  // directory, fifo, socket or device is refused (5), and so is a name the
+  // run does not trust (refused()).
   DosError open_read(const std::string& dos_name);
   // Creates a file for writing, or empties an existing one (reusing its host name).
   DosError create(const std::string& dos_name, bool buffered = false);
@@ -67,7 +72,9 @@ class DosFile {
   // close(), so that a reader sees the old file or the new one, never a
   // part. A name that is a symbolic link has its target replaced so (the link
   // stays); a FIFO, device or other special file is written in place, and
-  // so is a regular file whose directory takes no new file. The new file
+  // so is a regular file whose directory takes no new file, when it has one
+  // name. A link or a file of several names the run does not trust, and a
+  // link to nothing, are refused (5, refused()). The new file
   // keeps the read, write and run bits of the one it replaces (no set-id
   // or sticky bit), and, when the run is root's, its owner and group.
   DosError create_whole(const std::string& dos_name, DirListings* listings = nullptr);
@@ -168,6 +175,8 @@ class DosFile {
   friend DosError lock_file(DosFile& f, unsigned wait_seconds, FileLock* lock, bool* unsupported);
   // Notes why an operation failed and returns its DOS error.
   DosError fail(DosError e, const std::string& reason);
+  // A name the run does not trust: 5, and refused() says so.
+  DosError refuse(const std::string& reason);
   DosError fail_errno(int host_errno, bool on_write = false);
   // A name that could not be resolved: what was worked out, and why.
   DosError fail_resolve(DosError e, const std::string& dos_name, const ResolveFailure& why);
@@ -222,6 +231,7 @@ class DosFile {
   std::string dos_name_;
   std::string host_path_;
   std::string reason_;  // why the last operation failed ("" when none has)
+  bool refused_ = false;
   std::pair<uint64_t, uint64_t> identity_{0, 0};
   // A file written whole: whether it replaces a file, and that file's
   // permission bits (rwx alone), owner and group then.

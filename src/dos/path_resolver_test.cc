@@ -185,8 +185,8 @@ TEST_F(Resolver, CreationsThroughTheRunsListingsListEachDirectoryOnce) {
 
 // What the run's listings cannot see coming: an entry another process
 // removes after the listing was taken (the name is then created as given,
-// not reused), and a file the run makes through a link to nothing (found
-// by the next lookup, in whatever directory it appeared).
+// not reused). A link to nothing is never written through, so no file
+// appears where the listings do not look.
 TEST_F(Resolver, TheRunsListingsAfterOthersRemoveAndLinksCreate) {
   ScopedHost scope(&fh);
   const std::string files = dir.at("bbs/sl/files/");
@@ -203,11 +203,11 @@ TEST_F(Resolver, TheRunsListingsAfterOthersRemoveAndLinksCreate) {
   EXPECT_EQ(got, files + "MIXED.DLS");
 
   DosFile through;
-  ASSERT_EQ(through.create_whole("C:\\SL\\FILES\\LINK.TXT", &listings), kDosOk);
-  ASSERT_EQ(through.close(), kDosOk);
+  ASSERT_EQ(through.create_whole("C:\\SL\\FILES\\LINK.TXT", &listings), kDosAccessDenied);
+  EXPECT_TRUE(through.refused()) << through.failure();
   ASSERT_EQ(resolve_for_create("C:\\SL\\FILES\\MADE.TXT", &got, &exists, nullptr, &listings), kDosOk);
-  EXPECT_TRUE(exists);
-  EXPECT_EQ(got, files + "made.txt");
+  EXPECT_FALSE(exists);
+  EXPECT_FALSE(testkit::file_exists(files + "made.txt"));
 }
 #endif  // _WIN32
 

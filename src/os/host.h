@@ -86,6 +86,9 @@ class Host {
   virtual int lstat(const std::string& path, HostStat* st) = 0;
   // The path with every symbolic link followed (counted as a stat).
   virtual int real_path(const std::string& path, std::string* resolved) = 0;
+  // What the symbolic link `path` holds, as it holds it (counted as a stat).
+  // A host that cannot tell (Windows) fails with ENOSYS.
+  virtual int read_link(const std::string& path, std::string* target) = 0;
   // Sets the permission bits of an open file.
   virtual int chmod(int fd, unsigned mode) = 0;
   // Gives an open file another owner and group (root's right alone).
@@ -137,6 +140,9 @@ class Host {
   // HostStat numbers them. Not counted: they cannot fail.
   virtual unsigned user_id() = 0;
   virtual unsigned group_id() = 0;
+  // The name of user `uid`, for diagnostics; "" when the host does not
+  // tell (not counted).
+  virtual std::string user_name(unsigned uid) = 0;
 };
 
 // The host in use. Starts as the real machine.

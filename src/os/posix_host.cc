@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 namespace zorvane {
 namespace {
@@ -109,6 +112,19 @@ class PosixHost final : public SystemHost {
     *resolved = r;
     ::free(r);
     return 0;
+  }
+  int do_read_link(const std::string& path, std::string* target) override {
+    std::string buf(256, '\0');
+    for (;;) {
+      ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+      if (n < 0) return errno;
+      if (static_cast<size_t>(n) < buf.size()) {
+        buf.resize(static_cast<size_t>(n));
+        *target = std::move(buf);
+        return 0;
+      }
+      buf.resize(buf.size() * 2);  // perhaps cut short: read again with more room
+    }
   }
   int chmod(int fd, unsigned mode) override { return ::fchmod(fd, static_cast<mode_t>(mode)) != 0 ? errno : 0; }
   int chown(int fd, unsigned uid, unsigned gid) override {
@@ -254,6 +270,13 @@ class PosixHost final : public SystemHost {
   int process_id() override { return static_cast<int>(::getpid()); }
   unsigned user_id() override { return static_cast<unsigned>(::geteuid()); }
   unsigned group_id() override { return static_cast<unsigned>(::getegid()); }
+  std::string user_name(unsigned uid) override {
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    std::vector<char> buf(16384);
+    if (::getpwuid_r(static_cast<uid_t>(uid), &pw, buf.data(), buf.size(), &found) != 0 || found == nullptr) return "";
+    return found->pw_name != nullptr ? std::string(found->pw_name) : std::string();
+  }
   int do_change_dir(const std::string& path) override { return ::chdir(path.c_str()) != 0 ? errno : 0; }
   std::string current_dir() override {
     char buf[4096];

@@ -30,6 +30,10 @@ int SystemHost::real_path(const std::string& path, std::string* resolved) {
   return unusable(path) ? plain_error(ENOENT) : do_real_path(path, resolved);
 }
 
+int SystemHost::read_link(const std::string& path, std::string* target) {
+  return unusable(path) ? plain_error(ENOENT) : do_read_link(path, target);
+}
+
 int SystemHost::list_dir(const std::string& path, std::vector<std::string>* names) {
   names->clear();
   if (names_nothing(path)) return plain_error(ENOENT);

@@ -22,6 +22,7 @@ class SystemHost : public Host {
   int stat(const std::string& path, HostStat* st) final;
   int lstat(const std::string& path, HostStat* st) final;
   int real_path(const std::string& path, std::string* resolved) final;
+  int read_link(const std::string& path, std::string* target) final;
   int list_dir(const std::string& path, std::vector<std::string>* names) final;
   int rename(const std::string& from, const std::string& to) final;
   int unlink(const std::string& path) final;
@@ -34,6 +35,7 @@ class SystemHost : public Host {
   virtual int do_stat(const std::string& path, HostStat* st) = 0;
   virtual int do_lstat(const std::string& path, HostStat* st) = 0;
   virtual int do_real_path(const std::string& path, std::string* resolved) = 0;
+  virtual int do_read_link(const std::string& path, std::string* target) = 0;
   // `path` is never empty here: the current directory is ".".
   virtual int do_list_dir(const std::string& path, std::vector<std::string>* names) = 0;
   virtual int do_rename(const std::string& from, const std::string& to) = 0;

@@ -357,6 +357,8 @@ class WindowsHost final : public SystemHost {
   }
   int do_stat(const std::string& path, HostStat* st) override { return stat_path(path, st, false); }
   int do_lstat(const std::string& path, HostStat* st) override { return stat_path(path, st, true); }
+  // Reparse data is not read here: a link is followed by real_path alone.
+  int do_read_link(const std::string&, std::string*) override { return plain_error(ENOSYS); }
   int do_real_path(const std::string& path, std::string* resolved) override {
     const std::wstring w = host_name(path);
     HANDLE h = ::CreateFileW(w.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
@@ -665,6 +667,7 @@ class WindowsHost final : public SystemHost {
   // so that the rules on owners change nothing here.
   unsigned user_id() override { return 0; }
   unsigned group_id() override { return 0; }
+  std::string user_name(unsigned) override { return ""; }
   bool get_env(const std::string& name, std::string* value) override {
     const std::wstring w = wide(name);
     DWORD n = ::GetEnvironmentVariableW(w.c_str(), nullptr, 0);

@@ -78,7 +78,14 @@ bool AnsiReport::open_file(const std::string& name) {
     return false;
   }
   const std::string file_name = cut_to_255(name + "." + options_.ext);
-  if (DosError e = file_.create_whole(file_name, &listings_)) fatal(e, Site::kAnsiCreate, file_.failure());
+  if (DosError e = file_.create_whole(file_name, &listings_)) {
+    // A name the run does not trust (a planted link) costs that file alone.
+    if (file_.refused()) {
+      warn("area " + name + ": no ANSI report file written: " + file_.failure());
+      return false;
+    }
+    fatal(e, Site::kAnsiCreate, file_.failure());
+  }
   if (is_board_file(file_)) {
     warn("area " + name + ": no ANSI report file written: " + file_name + " (" +
          shown_host_path(file_.published_path()) + ") is one of the board's own files");

@@ -71,13 +71,21 @@ void lock_area(const AreaContext& c, DirReader& dir, FileLock& lock) {
 
 // Opens the old history file, if any, and creates its successor; false when
 // the area's folder is on read-only media (a CD-ROM area), which can keep no
-// history: the area is skipped, with a warning.
+// history, or its history file is a name the run does not trust: the area
+// is skipped, with a warning.
 bool set_up_history(const AreaContext& c, const std::string& area_path, AreaHistory& h, HistoryIndex& index) {
   h.history_name = area_path + ".DLS";
   h.successor_name = area_path + ".$$$";
   h.last.index = &index;
   DosError open = h.last.file.open_read(h.history_name);
   h.no_last = static_cast<bool>(open);
+  if (open && h.last.file.refused()) {
+    // A name the run does not trust (a planted link) is neither read nor
+    // replaced: the area waits until it is put right.
+    write_diagnostic(c.settings.prog_name, Severity::kWarning,
+                     "area " + c.area + " skipped: cannot open its history file " + h.last.file.failure());
+    return false;
+  }
   if (open && open != kDosFileNotFound) {
     h.unreadable = h.last.file.failure();
     warn(c, "history file " + h.unreadable + "; it is kept, and the area's history cannot be rewritten");

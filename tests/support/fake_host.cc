@@ -475,6 +475,12 @@ int FakeHost::real_path(const std::string& path, std::string* resolved) {
   return 0;
 }
 
+int FakeHost::read_link(const std::string& path, std::string*) {
+  NodePtr n;
+  if (int e = find(path, &n)) return e;
+  return EINVAL;  // no entry here is a link
+}
+
 int FakeHost::chmod(int fd, unsigned mode) {
   auto it = fds_.find(fd);
   if (it == fds_.end()) return EBADF;

@@ -101,6 +101,7 @@ class FakeHost : public Host {
   // No links here: lstat is stat, and every path is its own real path.
   int lstat(const std::string& path, HostStat* st) override { return stat(path, st); }
   int real_path(const std::string& path, std::string* resolved) override;
+  int read_link(const std::string& path, std::string* target) override;
   int chmod(int fd, unsigned mode) override;
   // One user: every file is root's, and so is the run.
   int chown(int fd, unsigned uid, unsigned gid) override;
@@ -124,6 +125,7 @@ class FakeHost : public Host {
   int process_id() override { return 4242; }
   unsigned user_id() override { return 0; }
   unsigned group_id() override { return 0; }
+  std::string user_name(unsigned uid) override { return uid == 0 ? "root" : ""; }
 
  private:
   struct Node {

@@ -97,6 +97,10 @@ int FaultHost::real_path(const std::string& path, std::string* resolved) {
   if (int e = step(HostOp::kStat, path)) return done(e);
   return done(HostWrapper::real_path(path, resolved));
 }
+int FaultHost::read_link(const std::string& path, std::string* target) {
+  if (int e = step(HostOp::kStat, path)) return done(e);
+  return done(HostWrapper::read_link(path, target));
+}
 int FaultHost::chmod(int fd, unsigned mode) {
   if (int e = step(HostOp::kChmod, path_of(fd), fd)) return done(e);
   return done(HostWrapper::chmod(fd, mode));

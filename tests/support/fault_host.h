@@ -82,6 +82,8 @@ class FaultHost : public HostWrapper {
   int try_lock(int fd, int* lock) override;
   int lstat(const std::string& path, HostStat* st) override;
   int real_path(const std::string& path, std::string* resolved) override;
+  // Counted as a stat, as the two above.
+  int read_link(const std::string& path, std::string* target) override;
   int chmod(int fd, unsigned mode) override;
   int chown(int fd, unsigned uid, unsigned gid) override;
   int unlock(int lock) override;

@@ -32,6 +32,7 @@ class HostWrapper : public Host {
   int stat(const std::string& path, HostStat* st) override { return inner_.stat(path, st); }
   int lstat(const std::string& path, HostStat* st) override { return inner_.lstat(path, st); }
   int real_path(const std::string& path, std::string* resolved) override { return inner_.real_path(path, resolved); }
+  int read_link(const std::string& path, std::string* target) override { return inner_.read_link(path, target); }
   int chmod(int fd, unsigned mode) override { return inner_.chmod(fd, mode); }
   int chown(int fd, unsigned uid, unsigned gid) override { return inner_.chown(fd, uid, gid); }
   int list_dir(const std::string& path, std::vector<std::string>* names) override {
@@ -60,6 +61,7 @@ class HostWrapper : public Host {
   int process_id() override { return inner_.process_id(); }
   unsigned user_id() override { return inner_.user_id(); }
   unsigned group_id() override { return inner_.group_id(); }
+  std::string user_name(unsigned uid) override { return inner_.user_name(uid); }
 
  private:
   Host& inner_;
