@@ -2,7 +2,8 @@
 // one (often root, from cron), through the real binary: what the board's
 // names and files could make such a run do. Diagnostics show the control
 // bytes of the board's texts as \xNN instead of sending them to the
-// terminal. A report file a root run replaces keeps its owner, its group
+// terminal. An area named as a DOS device (CON, NUL, ...) is skipped and
+// gets no file. A report file a root run replaces keeps its owner, its group
 // and its read, write and run bits, never a set-id or sticky bit. A
 // symbolic link is followed only when it belongs to the run's user, to
 // root or to the owner of what it names, and a file of several names only
@@ -60,12 +61,14 @@ std::string control_bytes(const std::string& text) {
 // --- Diagnostics
 
 TEST(UntrustedBoardDiagnostics, ControlBytesOfTheBoardsNamesAreShownEscapedOnStandardErrorOnly) {
-  // CLS: an ESC sequence that clears the screen, then DEL; and a name that
-  // holds ESC, a 0x01 and a "/" (which gets it no report file: a warning).
+  // CLS: an ESC sequence that clears the screen, then DEL, in the name of
+  // an area whose .DIR is missing; and an area whose description holds an
+  // ESC sequence, which reaches the screen as it is (its name holds a "/",
+  // which gets it no report file: a warning of its own).
   const std::string clear_screen = "\x1b[2J\x7f";
-  const std::string stray = "E\x1b/\x01X";
-  SmallBoard board({clear_screen + ";Gone;C:\\FILES\\GONE\\", stray + ";Stray;C:\\FILES\\EVIL\\"});
-  testkit::write_file(board.at("FILES/EVIL/" + stray + ".DIR"),
+  const std::string bold = "Bold \x1b[1mnews\x01";
+  SmallBoard board({clear_screen + ";Gone;C:\\FILES\\GONE\\", "E/X;" + bold + ";C:\\FILES\\EVIL\\"});
+  testkit::write_file(board.at("FILES/EVIL/E/X.DIR"),
                       testkit::dir_bytes({{.name = "STRAY.ZIP", .desc = "Stray", .times = 6}}));
   testkit::Result r = board.run({"-e=TXT"});
   ASSERT_EQ(r.not_started, "");
@@ -75,14 +78,63 @@ TEST(UntrustedBoardDiagnostics, ControlBytesOfTheBoardsNamesAreShownEscapedOnSta
                        "C:\\FILES\\GONE\\\\x1b[2J\\x7f.DIR"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("zorvane: warning: area E\\x1b/\\x01X: no report file written: its name holds"),
-            std::string::npos)
+  EXPECT_NE(r.err.find("zorvane: warning: area E/X: no report file written: its name holds"), std::string::npos)
       << r.err;
   // Each diagnostic is one line.
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
-  // Standard output keeps the board's bytes as they are: the report's title names the area whole.
-  EXPECT_EQ(testkit::report_rows(r.out, stray), (std::vector<std::pair<std::string, int>>{{"STRAY.ZIP", 6}}))
+  // Standard output keeps the board's bytes as they are.
+  EXPECT_NE(r.out.find(bold + "\r\n"), std::string::npos) << r.out;
+  EXPECT_EQ(testkit::report_rows(r.out, "E/X"), (std::vector<std::pair<std::string, int>>{{"STRAY.ZIP", 6}}))
       << r.out;
+}
+
+// --- Areas named as DOS devices
+
+// On DOS and Windows CON.DIR, NUL.TXT or com1.DLS is the device itself in
+// any folder: such an area is skipped and gets no file of its own on every
+// host, though on Linux its files would be plain ones.
+TEST(UntrustedBoardDevices, AnAreaNamedAsADosDeviceIsSkippedAndGetsNoFile) {
+  const std::vector<std::string> devices = {"CON", "nul", "Aux", "PRN", "com1", "LPT9", "CON.X"};
+  std::vector<std::string> lines = {"GAMES;Games;C:\\FILES\\GAMES\\"};
+  for (const std::string& d : devices) lines.push_back(d + ";Device;C:\\FILES\\DEV\\");
+  lines.push_back("COM10;Not a device;C:\\FILES\\DEV\\");
+  SmallBoard board(lines);
+  testkit::write_file(board.at("FILES/GAMES/GAMES.DIR"),
+                      testkit::dir_bytes({{.name = "DOOM.ZIP", .desc = "Doom", .times = 90}}));
+  for (const std::string& d : devices) {
+    testkit::write_file(board.at("FILES/DEV/" + d + ".DIR"),
+                        testkit::dir_bytes({{.name = "DEVICE.ZIP", .desc = "Device", .times = 50}}));
+  }
+  testkit::write_file(board.at("FILES/DEV/COM10.DIR"),
+                      testkit::dir_bytes({{.name = "TEN.ZIP", .desc = "Ten", .times = 10}}));
+  const std::vector<std::string> dev_files = testkit::list_dir(board.at("FILES/DEV"));
+  for (const bool history : {false, true}) {
+    SCOPED_TRACE(history ? "history mode" : "all-time mode");
+    std::vector<std::string> args = {"-e=TXT", "--ansi=ANS"};
+    if (history) args.push_back("-s");
+    testkit::Result r = board.run(args);
+    ASSERT_EQ(r.not_started, "");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::string want_err;
+    for (const std::string& d : devices) {
+      want_err += "zorvane: warning: area " + d + " skipped: cannot open its directory file C:\\FILES\\DEV\\" + d +
+                  ".DIR: " + d + ".DIR is a DOS device's name (CON, NUL, AUX, PRN, COM1 to COM9, LPT1 to LPT9), " +
+                  "not a file's\n";
+    }
+    EXPECT_EQ(r.err, want_err);
+    EXPECT_EQ(testkit::report_rows(r.out, "Global"), (std::vector<std::pair<std::string, int>>{
+                                                         {"DOOM.ZIP", 90}, {"TEN.ZIP", 10}}))
+        << r.out;
+    // Reports, and their files, for the other areas alone; no history file
+    // or successor beside a device's .DIR.
+    EXPECT_EQ(testkit::list_dir(board.at("SL")),
+              (std::vector<std::string>{"COM10.ANS", "COM10.TXT", "CONFIG.BBS", "FILE1.DEF", "GAMES.ANS", "GAMES.TXT",
+                                        "Global.ANS", "Global.TXT"}));
+    std::vector<std::string> want_dev = dev_files;
+    if (history) want_dev.push_back("COM10.DLS");
+    std::sort(want_dev.begin(), want_dev.end());
+    EXPECT_EQ(testkit::list_dir(board.at("FILES/DEV")), want_dev);
+  }
 }
 
 // --- Report files replaced by a root run

@@ -22,6 +22,14 @@ std::string fix_path(std::string x) {
   return x;
 }
 
+bool is_dos_device_name(const std::string& name) {
+  std::string base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  base = to_upper(base);
+  if (base == "CON" || base == "NUL" || base == "AUX" || base == "PRN") return true;
+  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' && base[3] <= '9';
+}
+
 std::string extension(const std::string& name) {
   for (size_t i = name.size(); i > 0; --i) {
     char c = name[i - 1];

@@ -29,6 +29,14 @@ std::string fix_path(std::string x);
 // The extension (from the last "." on) of the last part of NAME, or "".
 std::string extension(const std::string& name);
 
+// Whether a file name (one part, no folder) names a DOS device rather than
+// a file, as DOS and Windows read it in any folder: CON, NUL, AUX, PRN,
+// COM1 to COM9 or LPT1 to LPT9, in any case, with or without an extension
+// ("con.txt", "NUL.X.DIR"), spaces before the extension ignored.
+bool is_dos_device_name(const std::string& name);
+// The device names, for diagnostics.
+inline constexpr const char* kDosDeviceNames = "CON, NUL, AUX, PRN, COM1 to COM9, LPT1 to LPT9";
+
 }  // namespace zorvane
 
 #endif  // ZORVANE_BASE_TEXT_HELPERS_H_

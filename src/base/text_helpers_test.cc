@@ -44,5 +44,16 @@ TEST(TextHelpers, Table) {
   EXPECT_EQ(left("ABC", 0), "");
 }
 
+TEST(TextHelpers, DosDeviceNamesInAnyCaseWithOrWithoutAnExtension) {
+  for (const char* name : {"CON", "con", "NUL", "Nul", "AUX", "PRN", "COM1", "com5", "COM9", "LPT1", "lpt9",
+                           "CON.DIR", "nul.txt", "AUX.X.DIR", "PRN.", "CON .DIR", "COM1 "}) {
+    EXPECT_TRUE(is_dos_device_name(name)) << name;
+  }
+  for (const char* name : {"", "CONS", "ACON", "NULL", "COM", "COM0", "COM10", "LPT", "LPT0", "LPTX", "COMA",
+                           "GAMES.DIR", ".CON", "CO N", "XCON.DIR", "CONFIG.BBS"}) {
+    EXPECT_FALSE(is_dos_device_name(name)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace zorvane

@@ -71,10 +71,10 @@ void AnsiReport::warn(const std::string& text) const {
 }
 
 bool AnsiReport::open_file(const std::string& name) {
-  // The same names as -e= keeps out of the current directory get no file.
-  if (!report_file_name_ok(name)) {
-    warn("area " + name + ": no ANSI report file written: its name holds \\, / or :, or is . or .., " +
-         "which would place the file outside the current directory");
+  // The same names as -e= keeps out of the current directory, or from
+  // being a device, get no file.
+  if (const std::string no = report_file_name_problem(name); !no.empty()) {
+    warn("area " + name + ": no ANSI report file written: " + no);
     return false;
   }
   const std::string file_name = cut_to_255(name + "." + options_.ext);

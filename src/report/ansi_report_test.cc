@@ -149,6 +149,23 @@ TEST_F(AnsiReportFile, TwoReportsInOneFileAreNamedAndTheLaterStays) {
   EXPECT_NE(file.find("(Global) as of"), std::string::npos) << file;
 }
 
+// On DOS and Windows such a file would be the device (the console, a
+// port), in any folder: the report gets no file, on every host alike.
+TEST_F(AnsiReportFile, AnAreaNamedAsADosDeviceGetsNoFile) {
+  for (const char* name : {"CON", "nul", "Aux", "PRN", "COM1", "LPT9", "con.X"}) {
+    fh.captured_err.clear();
+    AnsiReport sink(options, board_files, listings, publisher);
+    AreaResult r = uploads();
+    r.name = name;
+    sink.area(r);
+    EXPECT_EQ(fh.captured_err, "zorvane: warning: area " + std::string(name) +
+                                   ": no ANSI report file written: its name is a DOS device's (CON, NUL, AUX, PRN, "
+                                   "COM1 to COM9, LPT1 to LPT9), so that the file would be the device, not a file\n");
+    EXPECT_FALSE(testkit::file_exists(dir.at(std::string(name) + ".ANS"))) << name;
+  }
+  EXPECT_EQ(testkit::list_dir(dir.path()), std::vector<std::string>{});
+}
+
 TEST_F(AnsiReportFile, AFileThatCannotBeCreatedIsFatal) {
   ASSERT_TRUE(std::filesystem::create_directory(dir.at("UPLOADS.ANS")));
   AnsiReport sink(options, board_files, listings, publisher);

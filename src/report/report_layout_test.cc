@@ -329,6 +329,22 @@ TEST_F(ReportLayout, PerReportFileWithCodesEndsWithNo) {
                     }));
 }
 
+// On DOS and Windows such a file would be the device: the report reaches
+// the screen, and gets no file.
+TEST_F(ReportLayout, PerReportFileOfAnAreaNamedAsADosDeviceIsNotWritten) {
+  options.per_report_files = true;
+  options.ext = "RPT";
+  for (const char* name : {"CON", "nul", "Aux", "prn", "Com9", "LPT1", "NUL.TXT"}) {
+    fh.captured_err.clear();
+    std::string screen = report(example_table(), name, "", "");
+    EXPECT_NE(screen.find(std::string("(") + name + ") as of"), std::string::npos) << screen;
+    EXPECT_EQ(fh.captured_err, "zorvane: warning: area " + std::string(name) +
+                                   ": no report file written: its name is a DOS device's (CON, NUL, AUX, PRN, "
+                                   "COM1 to COM9, LPT1 to LPT9), so that the file would be the device, not a file\n");
+  }
+  EXPECT_EQ(testkit::list_dir(dir.path()), std::vector<std::string>{});
+}
+
 TEST_F(ReportLayout, PerReportFileThatCannotBeCreatedIsFatal) {
   ASSERT_TRUE(std::filesystem::create_directory(dir.at("AREA.RPT")));
   options.per_report_files = true;

@@ -10,8 +10,15 @@
 
 namespace zorvane {
 
-bool report_file_name_ok(const std::string& name) {
-  return name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
+std::string report_file_name_problem(const std::string& name) {
+  if (name == "." || name == ".." || name.find_first_of("\\/:") != std::string::npos) {
+    return "its name holds \\, / or :, or is . or .., which would place the file outside the current directory";
+  }
+  if (is_dos_device_name(name)) {
+    return std::string("its name is a DOS device's (") + kDosDeviceNames +
+           "), so that the file would be the device, not a file";
+  }
+  return "";
 }
 
 TextReport::TextReport(TextReportOptions options, const BoardFiles& board_files, DirListings& listings,
@@ -59,11 +66,10 @@ void TextReport::area(const AreaResult& result) { report(result); }
 void TextReport::global(const AreaResult& result) { report(result); }
 
 bool TextReport::open_own_file(const std::string& name) {
-  // A name that would take its file out of the current directory gets none;
-  // its report still reaches the screen (and printer).
-  if (!report_file_name_ok(name)) {
-    warn("area " + name + ": no report file written: its name holds \\, / or :, or is . or .., " +
-         "which would place the file outside the current directory");
+  // A name that would take its file out of the current directory, or make
+  // it a device, gets none; its report still reaches the screen (and printer).
+  if (const std::string no = report_file_name_problem(name); !no.empty()) {
+    warn("area " + name + ": no report file written: " + no);
     return false;
   }
   const std::string file_name = cut_to_255(name + "." + options_.ext);

@@ -30,9 +30,11 @@ struct TextReportOptions {
   std::string prog_name;
 };
 
-// Whether a -e= report of this name may have its file NAME.EXT: a name with
-// \, / or :, or "." or "..", would put it outside the current directory.
-bool report_file_name_ok(const std::string& name);
+// Why a -e= (or --ansi=) report of this name may not have its file
+// NAME.EXT ("" when it may): a name with \, / or :, or "." or "..", would
+// put it outside the current directory, and a DOS device's name would make
+// it that device.
+std::string report_file_name_problem(const std::string& name);
 
 class TextReport final : public ReportSink {
  public:

@@ -243,10 +243,20 @@ bool BoardScan::scan(const AreaDef& area, AreaResult* result) {
   if (!select(dir_path, area.name)) return false;
 
   const AreaContext c{settings_, area.name, board_files_, listings_};
+  // An area named as a DOS device has none of its files: on DOS and Windows
+  // each of them would be the device (the console, a port), on any folder.
+  const std::string dir_name = dir_path + area.name + ".DIR";
+  const std::string dir_file = dir_name.substr(dir_name.find_last_of("\\/:") + 1);
+  if (is_dos_device_name(dir_file)) {
+    write_diagnostic(settings_.prog_name, Severity::kWarning,
+                     "area " + area.name + " skipped: cannot open its directory file " + dir_name + ": " + dir_file +
+                         " is a DOS device's name (" + kDosDeviceNames + "), not a file's");
+    return false;
+  }
   // An area whose directory file is not there, is not a file or may not be
   // read is passed over; a failure of the system itself ends the run.
   DirReader dir;
-  if (DosError e = dir_open(dir, dir_path + area.name + ".DIR")) {
+  if (DosError e = dir_open(dir, dir_name)) {
     if (e != kDosFileNotFound && e != kDosPathNotFound && e != kDosAccessDenied) {
       fatal(e, Site::kDirOpen, dir.file.failure());
     }
