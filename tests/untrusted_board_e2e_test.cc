@@ -489,6 +489,37 @@ INSTANTIATE_TEST_SUITE_P(RolesAndPlants, LinksAsRoot,
                            return std::string(std::get<0>(p.param).name) + "_" + std::get<1>(p.param).name;
                          });
 
+// The JSON document and the web page are named by host paths: a link of
+// nobody's to root's file in their place ends the run at their creation,
+// as any document that cannot be created does, and the decoy stays.
+TEST(LinksAsRootDocuments, TheDocumentAndThePageAreNotWrittenThroughALinkOfNobodysToRoots) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give a link to nobody";
+  struct Document {
+    const char* option;
+    const char* fatal_line;
+  };
+  for (const Document& d : {Document{"--json=TOP.JSON", "Runtime error 005 at 0501:0001.\r\n"},
+                            Document{"--html=TOP.HTM", "Runtime error 005 at 0304:0001.\r\n"}}) {
+    SCOPED_TRACE(d.option);
+    LinkBoard board;
+    const std::string option = d.option;
+    const std::string name = board.at("SL/" + option.substr(option.find('=') + 1));
+    const std::string decoy = board.at("PRIVATE/DECOY");
+    testkit::write_file(decoy, kDecoyText);
+    ASSERT_EQ(::symlink(decoy.c_str(), name.c_str()), 0);
+    give(name, true, true);
+    testkit::Result r = board.run({option});
+    ASSERT_EQ(r.not_started, "");
+    EXPECT_EQ(r.exit_code, 5) << r.out << r.err;
+    EXPECT_TRUE(r.out.ends_with(d.fatal_line)) << r.out;
+    EXPECT_NE(r.err.find(name + ": a symbolic link owned by nobody to " + decoy + ", owned by root: not followed"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(testkit::read_file(decoy), kDecoyText);
+    EXPECT_TRUE(state_of(name).is_link);
+  }
+}
+
 // A report file written in place, a FIFO, or a file in a folder that takes
 // no new file, changes every name it has: with two names it is not written.
 TEST(InPlace, AReportFileOfTwoNamesIsNotWrittenInPlace) {
