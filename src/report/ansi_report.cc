@@ -64,43 +64,17 @@ std::string ansi_line(const std::string& x) {
 
 AnsiReport::AnsiReport(AnsiReportOptions options, const BoardFiles& board_files, DirListings& listings,
                        Publisher& publisher)
-    : options_(std::move(options)), board_files_(board_files), listings_(listings), publisher_(publisher) {}
+    : options_(std::move(options)),
+      board_files_(board_files),
+      listings_(listings),
+      publisher_(publisher),
+      files_(options_.ext, "ANSI report file", Site::kAnsiCreate, options_.prog_name, board_files, listings) {}
 
 void AnsiReport::warn(const std::string& text) const {
   write_diagnostic(options_.prog_name, Severity::kWarning, text);
 }
 
-bool AnsiReport::open_file(const std::string& name) {
-  // The same names as -e= keeps out of the current directory, or from
-  // being a device, get no file.
-  if (const std::string no = report_file_name_problem(name); !no.empty()) {
-    warn("area " + name + ": no ANSI report file written: " + no);
-    return false;
-  }
-  const std::string file_name = cut_to_255(name + "." + options_.ext);
-  if (DosError e = file_.create_whole(file_name, &listings_)) {
-    // A name the run does not trust (a planted link) costs that file alone.
-    if (file_.refused()) {
-      warn("area " + name + ": no ANSI report file written: " + file_.failure());
-      return false;
-    }
-    fatal(e, Site::kAnsiCreate, file_.failure());
-  }
-  if (is_board_file(file_)) {
-    warn("area " + name + ": no ANSI report file written: " + file_name + " (" +
-         shown_host_path(file_.published_path()) + ") is one of the board's own files");
-    file_.discard();
-    return false;
-  }
-  const std::string& where = file_.published_path();
-  auto [at, first] = report_files_.try_emplace(host_path_key(where), where, name);
-  if (!first) {
-    warn("reports " + at->second.second + " and " + name + " both go to " + file_name + " (" +
-         shown_host_path(at->second.first) + "); the later replaces the earlier");
-    at->second.second = name;
-  }
-  return true;
-}
+bool AnsiReport::open_file(const std::string& name) { return files_.open(name, file_); }
 
 void AnsiReport::report(const AreaResult& result) {
   if (!open_file(result.name)) return;

@@ -14,6 +14,7 @@
 #include "dos/path_resolver.h"
 #include "dos/publisher.h"
 #include "report/report_layout.h"
+#include "report/report_files.h"
 #include "report/sink.h"
 
 namespace zorvane {
@@ -58,10 +59,7 @@ class AnsiReport final : public ReportSink {
   DirListings& listings_;
   Publisher& publisher_;
   DosFile file_;  // the file being written
-  // Each file written so far, keyed by host_path_key: its host path as first
-  // written and the report it holds, so that two reports meeting in one file
-  // are named.
-  std::map<std::string, std::pair<std::string, std::string>> report_files_;
+  PerReportFiles files_;
 };
 
 }  // namespace zorvane

@@ -3,6 +3,7 @@ list(APPEND ZORVANE_SOURCES
   src/report/html_report.cc
   src/report/json_report.cc
   src/report/output.cc
+  src/report/report_files.cc
   src/report/report_layout.cc
   src/report/text_report.cc
 )

@@ -23,7 +23,11 @@ std::string report_file_name_problem(const std::string& name) {
 
 TextReport::TextReport(TextReportOptions options, const BoardFiles& board_files, DirListings& listings,
                        Publisher& publisher)
-    : options_(std::move(options)), board_files_(board_files), listings_(listings), publisher_(publisher) {
+    : options_(std::move(options)),
+      board_files_(board_files),
+      listings_(listings),
+      publisher_(publisher),
+      own_files_(options_.ext, "report file", Site::kReportCreate, options_.prog_name, board_files, listings) {
   printer_open(printer_);
 }
 
@@ -65,37 +69,7 @@ void TextReport::area(const AreaResult& result) { report(result); }
 
 void TextReport::global(const AreaResult& result) { report(result); }
 
-bool TextReport::open_own_file(const std::string& name) {
-  // A name that would take its file out of the current directory, or make
-  // it a device, gets none; its report still reaches the screen (and printer).
-  if (const std::string no = report_file_name_problem(name); !no.empty()) {
-    warn("area " + name + ": no report file written: " + no);
-    return false;
-  }
-  const std::string file_name = cut_to_255(name + "." + options_.ext);
-  if (DosError e = file_.create_whole(file_name, &listings_)) {
-    // A name the run does not trust (a planted link) costs that file alone.
-    if (file_.refused()) {
-      warn("area " + name + ": no report file written: " + file_.failure());
-      return false;
-    }
-    fatal(e, Site::kReportCreate, file_.failure());
-  }
-  if (is_board_file(file_)) {
-    warn("area " + name + ": no report file written: " + file_name + " (" + shown_host_path(file_.published_path()) +
-         ") is one of the board's own files");
-    file_.discard();
-    return false;
-  }
-  const std::string& where = file_.published_path();
-  auto [at, first] = report_files_.try_emplace(host_path_key(where), where, name);
-  if (!first) {
-    warn("reports " + at->second.second + " and " + name + " both go to " + file_name + " (" +
-         shown_host_path(at->second.first) + "); the later replaces the earlier");
-    at->second.second = name;
-  }
-  return true;
-}
+bool TextReport::open_own_file(const std::string& name) { return own_files_.open(name, file_); }
 
 void TextReport::report(const AreaResult& result) {
   const bool single_file = !options_.out_file_name.empty();

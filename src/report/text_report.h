@@ -14,6 +14,7 @@
 #include "dos/path_resolver.h"
 #include "dos/printer.h"
 #include "dos/publisher.h"
+#include "report/report_files.h"
 #include "report/report_layout.h"
 #include "report/sink.h"
 
@@ -66,10 +67,7 @@ class TextReport final : public ReportSink {
   Publisher& publisher_;
   Printer printer_;  // reached at its first byte
   DosFile file_;     // the -f= file for the run, or the -e= file being written
-  // Each -e= report file written so far, keyed as the host's file system
-  // tells paths apart (host_path_key): its host path as first written and
-  // the report it holds, so that two reports meeting in one file are named.
-  std::map<std::string, std::pair<std::string, std::string>> report_files_;
+  PerReportFiles own_files_;  // the -e= files
 };
 
 }  // namespace zorvane
