@@ -31,7 +31,8 @@ list(APPEND ZORVANE_TEST_SOURCES
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   set_source_files_properties(src/stats/area_scan_test.cc src/stats/history_index_test.cc
-    src/stats/ranking_test.cc tests/diagnostics_e2e_test.cc tests/system_limits_e2e_test.cc tests/tools/html_board.cc
+    src/stats/ranking_test.cc src/dos/link_trust_test.cc tests/diagnostics_e2e_test.cc tests/system_limits_e2e_test.cc
+    tests/tools/html_board.cc
     PROPERTIES COMPILE_OPTIONS -Wno-restrict)
   set_source_files_properties(src/driver/config_test.cc PROPERTIES COMPILE_OPTIONS "-Wno-array-bounds;-Wno-stringop-overread")
   # And -Wmaybe-uninitialized inside <regex>'s std::function under the sanitizers.
