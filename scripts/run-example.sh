@@ -9,6 +9,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${ZORVANE_BUILD_DIR:-build}
+# The build needs nlohmann/json's headers (Debian's nlohmann-json3-dev),
+# which a fresh machine lacks: installed here when root can, else named.
+if [ ! -f /usr/include/nlohmann/json.hpp ]; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    echo "installing nlohmann-json3-dev (the JSON output's headers) ..." >&2
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq nlohmann-json3-dev >/dev/null
+  else
+    echo "run-example: the build needs nlohmann-json3-dev: apt-get install nlohmann-json3-dev (as root)" >&2
+    exit 1
+  fi
+fi
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target zorvane >/dev/null
 case $build in /*) binary=$build/zorvane ;; *) binary=$root/$build/zorvane ;; esac
