@@ -70,10 +70,6 @@ AnsiReport::AnsiReport(AnsiReportOptions options, const BoardFiles& board_files,
       publisher_(publisher),
       files_(options_.ext, "ANSI report file", Site::kAnsiCreate, options_.prog_name, board_files, listings) {}
 
-void AnsiReport::warn(const std::string& text) const {
-  write_diagnostic(options_.prog_name, Severity::kWarning, text);
-}
-
 bool AnsiReport::open_file(const std::string& name) { return files_.open(name, file_); }
 
 void AnsiReport::report(const AreaResult& result) {

@@ -52,7 +52,6 @@ class AnsiReport final : public ReportSink {
   // files, and its hand-over to the publisher.
   void finish_file();
   bool is_board_file(const DosFile& f) const { return board_files_.holds(f.target_identity()); }
-  void warn(const std::string& text) const;
 
   AnsiReportOptions options_;
   const BoardFiles& board_files_;

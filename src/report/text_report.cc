@@ -31,10 +31,6 @@ TextReport::TextReport(TextReportOptions options, const BoardFiles& board_files,
   printer_open(printer_);
 }
 
-void TextReport::warn(const std::string& text) const {
-  write_diagnostic(options_.prog_name, Severity::kWarning, text);
-}
-
 Destinations TextReport::destinations(bool with_file) {
   Destinations to;
   to.color_screen = options_.color_screen;

@@ -59,7 +59,6 @@ class TextReport final : public ReportSink {
   void finish_file(Site site);
   bool is_board_file(const DosFile& f) const { return board_files_.holds(f.target_identity()); }
   Destinations destinations(bool with_file);
-  void warn(const std::string& text) const;
 
   TextReportOptions options_;
   const BoardFiles& board_files_;
