@@ -16,10 +16,12 @@ void fatal(DosError error, Site site, std::string detail) {
   throw e;
 }
 
-void early_end() {
+void early_end() { end_with(1); }
+
+void end_with(int exit_code) {
   RunEnd e;
   e.kind = RunEnd::Kind::kEarly;
-  e.exit_code = 1;
+  e.exit_code = exit_code;
   throw e;
 }
 

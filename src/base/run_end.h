@@ -30,6 +30,9 @@ struct RunEnd {
 // Ends the run after its message was written (invalid parameter, missing
 // configuration file, report file that cannot be created): exit code 1.
 [[noreturn]] void early_end();
+// The same with another exit code (a signal that came while the run's
+// files were put in place: 128 + its number).
+[[noreturn]] void end_with(int exit_code);
 // "Runtime error 101 at 0301:0001."
 std::string fatal_line(DosError error, Site site);
 

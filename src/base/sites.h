@@ -27,6 +27,11 @@ enum class Site : uint32_t {
   kConfigRead = 0x0103'0002,
   kConfigClose = 0x0103'0003,
 
+  // Putting the run's files in place at its end
+  kCommitCheck = 0x0104'0001,        // a file or folder is no longer the one the run made or read
+  kCommitSync = 0x0104'0002,         // the files reaching the disk before they are put in place
+  kCommitPlace = 0x0104'0003,        // a rename, or writing a file held in memory
+
   // Area scan: directory file
   kDirHeaderRead = 0x0202'0001,
   kDirEntryRead = 0x0202'0002,
@@ -44,7 +49,7 @@ enum class Site : uint32_t {
   kHistoryClose = 0x0202'0017,
   kHistoryReplace = 0x0202'0018,     // renaming the successor over the history file
   kHistorySize = 0x0202'0019,        // size of the history file (sizes its index)
-  kHistoryLock = 0x0202'001A,        // the area's lock, held by another history run past the wait
+  kHistoryLock = 0x0202'001A,        // the board's lock, held by another process past the wait
 
   // Output routing
   kScreenWrite = 0x0301'0001,

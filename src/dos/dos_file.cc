@@ -5,10 +5,12 @@
 #include <utility>
 
 #include "dos/console.h"
-#include "os/temporaries.h"
 #include "dos/host_error.h"
 #include "dos/link_trust.h"
 #include "dos/path_resolver.h"
+#include "dos/pending_file.h"
+#include "os/host_paths.h"
+#include "os/temporaries.h"
 
 namespace zorvane {
 
@@ -17,12 +19,13 @@ void DosFile::Held::release() {
   fd = -1;
   if (!temporary.empty()) {
     host().unlink(temporary);  // never published
-    forget_temporary(shown_host_path(temporary));
+    forget_temporary(temporary_id);
     // Called from the destructor too; a failed allocation here never throws,
     // as the program's new-handler ends the run at one.
     if (listings != nullptr) listings->removed(temporary);
   }
   temporary.clear();
+  temporary_id = kNoTemporary;
   final_path.clear();
   listings = nullptr;
 }
@@ -30,6 +33,7 @@ void DosFile::Held::release() {
 void DosFile::Held::take(Held& other) noexcept {
   fd = std::exchange(other.fd, -1);
   temporary = std::exchange(other.temporary, std::string());
+  temporary_id = std::exchange(other.temporary_id, kNoTemporary);
   final_path = std::exchange(other.final_path, std::string());
   listings = std::exchange(other.listings, nullptr);
 }
@@ -45,6 +49,10 @@ void DosFile::attach(int fd, const std::string& path, bool buffered) {
   pos_ = len_ = 0;
   identity_ = {0, 0};
   opened_size_ = 0;
+  in_memory_ = false;
+  in_place_regular_ = false;
+  memory_.clear();
+  temporary_identity_ = folder_identity_ = {0, 0};
 }
 
 std::string DosFile::failure() const {
@@ -82,6 +90,38 @@ std::string in_place_refusal(const HostStat& st, const char* why_in_place) {
   if (st.is_dir || st.nlink <= 1) return "";
   return std::string("would be written in place (") + why_in_place + "), but it has " + std::to_string(st.nlink) +
          " names (hard links), which would all change: not written";
+}
+
+// Notes a temporary for removal (so that no signal can come between its
+// making and the note), then creates it exclusively; the note is taken
+// back when it cannot be made.
+int create_temporary(const std::string& path, int* fd, TemporaryId* id) {
+  *id = note_temporary(shown_host_path(path));
+  int e = host().open_write(path, WriteMode::kCreateNew, fd);
+  if (e != 0) {
+    forget_temporary(*id);
+    *id = kNoTemporary;
+  }
+  return e;
+}
+
+// The folder a file is in, as a path that names it ("." for the current one).
+std::string folder_of(const std::string& path) {
+  std::string folder = host_folder_of(path);
+  return folder.empty() ? std::string(".") : folder;
+}
+
+// A name beside `target` for its temporary that no other process can
+// foresee (one of the same number left behind, or planted, is not reused).
+std::string temporary_name(const std::string& target) {
+  static const char kHex[] = "0123456789abcdef";
+  uint64_t r = host().random_number();
+  std::string part(16, '0');
+  for (char& c : part) {
+    c = kHex[r & 15];
+    r >>= 4;
+  }
+  return target + ".~zorvane." + std::to_string(host().process_id()) + "." + part;
 }
 
 }  // namespace
@@ -194,7 +234,7 @@ DosError DosFile::create(const std::string& dos_name, bool buffered) {
   return create_at(path, buffered);
 }
 
-DosError DosFile::create_new(const std::string& dos_name, bool buffered, DirListings* listings) {
+DosError DosFile::create_new(const std::string& dos_name, bool buffered, DirListings* listings, bool temporary) {
   std::string path;
   bool exists = false;
   if (DosError e = resolve_to_create(dos_name, &path, &exists, listings)) return e;
@@ -208,9 +248,44 @@ DosError DosFile::create_new(const std::string& dos_name, bool buffered, DirList
     if (DosError e = resolve_to_create(dos_name, &path, &exists, listings)) return e;
   }
   // Exclusive: the file is new, and no link is followed to another one.
-  DosError e = create_at(path, buffered, WriteMode::kCreateNew);
-  if (!e && listings != nullptr) listings->added(path);
-  return e;
+  if (!temporary) {
+    DosError e = create_at(path, buffered, WriteMode::kCreateNew);
+    if (!e && listings != nullptr) listings->added(path);
+    return e;
+  }
+  host_path_ = path;
+  if (buffered) ensure_buffer();
+  int fd = -1;
+  TemporaryId id = kNoTemporary;
+  if (int e = create_temporary(path, &fd, &id)) return fail_errno(e);
+  attach(fd, path, buffered);
+  held_.temporary = path;
+  held_.temporary_id = id;
+  if (listings != nullptr) listings->added(path);
+  return note_identities(fd, path);
+}
+
+DosError DosFile::note_identities(int fd, const std::string& path) {
+  HostStat st, folder;
+  if (int e = host().fstat(fd, &st)) return fail_errno(e);
+  if (int e = host().stat(folder_of(path), &folder)) return fail_errno(e);
+  temporary_identity_ = {st.device, st.inode};
+  folder_identity_ = {folder.device, folder.inode};
+  return kDosOk;
+}
+
+DosError DosFile::hold_in_place(const std::string& path, bool regular) {
+  host_path_ = path;
+  int fd = -1;
+  int e = host().open_write(path, WriteMode::kInPlace, &fd);
+  if (e == ENXIO) {
+    return refuse("a FIFO that no process reads, so that nothing would take the report (start its reader first)");
+  }
+  if (e != 0) return fail_errno(e);
+  attach(fd, path, false);
+  in_memory_ = true;
+  in_place_regular_ = regular;
+  return kDosOk;
 }
 
 DosError DosFile::create_whole(const std::string& dos_name, DirListings* listings) {
@@ -236,7 +311,15 @@ DosError DosFile::create_whole_at(const std::string& path, bool exists, DirListi
   bool replacing = false;
   if (exists) {
     host_path_ = path;
-    if (int e = host().lstat(path, &st)) return fail_errno(e);
+    // A file the run has still to put in place counts as there for the
+    // name, but nothing bears it yet.
+    if (int e = host().lstat(path, &st)) {
+      if (e != ENOENT) return fail_errno(e);
+      exists = false;
+      st = HostStat();
+    }
+  }
+  if (exists) {
     if (st.is_symlink) {
       // A link the run trusts stays; its target is what gets replaced. No
       // file is created through a link to nothing.
@@ -254,38 +337,34 @@ DosError DosFile::create_whole_at(const std::string& path, bool exists, DirListi
       if (e != 0) return fail_errno(e);
       if (!st.is_regular) {
         if (std::string no = in_place_refusal(st, "it is no regular file"); !no.empty()) return refuse(no);
-        DosError d = create_at(path, false);
-        target_identity_ = {0, 0};
-        // Written through a link: no listing is trusted after it.
-        if (listings != nullptr) listings->clear();
-        return d;
+        return hold_in_place(path, false);
       }
       target = resolved;
     }
     if (!st.is_regular) {
       // A FIFO, a device or anything else the user named: written in place.
       if (std::string no = in_place_refusal(st, "it is no regular file"); !no.empty()) return refuse(no);
-      return create_at(path, false);
+      return hold_in_place(path, false);
     }
     const std::string hard = hard_link_refusal(target, st);
     if (!hard.empty()) return refuse(hard);
     replacing = true;
     target_identity_ = {st.device, st.inode};
   }
-  const std::string temp = target + ".~zorvane." + std::to_string(host().process_id());
+  std::string temp = temporary_name(target);
   int fd = -1;
-  int e = host().open_write(temp, WriteMode::kCreateNew, &fd);
+  TemporaryId id = kNoTemporary;
+  int e = create_temporary(temp, &fd, &id);
   if (e == EEXIST) {
-    // Left by a run of the same number, or planted: removed, and tried once more.
-    host().unlink(temp);
-    if (listings != nullptr) listings->removed(temp);
-    e = host().open_write(temp, WriteMode::kCreateNew, &fd);
+    // A name taken already (planted, or the rarest chance): another one.
+    temp = temporary_name(target);
+    e = create_temporary(temp, &fd, &id);
   }
   if (e == EACCES || e == EPERM || e == EROFS) {
     // A directory that takes no new file: a file there is written in place.
     if (replacing) {
       if (std::string no = in_place_refusal(st, "its folder takes no new file"); !no.empty()) return refuse(no);
-      return create_at(target, false);
+      return hold_in_place(target, true);
     }
   }
   if (e != 0) {
@@ -294,9 +373,9 @@ DosError DosFile::create_whole_at(const std::string& path, bool exists, DirListi
     return fail(dos_error(e), host().error_text(e) + " (creating the new file beside it)");
   }
   attach(fd, temp, false);
-  note_temporary(shown_host_path(temp));
   if (listings != nullptr) listings->added(temp);
   held_.temporary = temp;
+  held_.temporary_id = id;
   held_.final_path = target;
   held_.listings = listings;
   replacing_ = replacing;
@@ -305,7 +384,7 @@ DosError DosFile::create_whole_at(const std::string& path, bool exists, DirListi
   final_mode_ = st.mode & 0777;
   final_uid_ = st.uid;
   final_gid_ = st.gid;
-  return kDosOk;
+  return note_identities(fd, temp);
 }
 
 DosError DosFile::open_append_host(const std::string& host_path) {
@@ -429,6 +508,10 @@ DosError DosFile::date(HostDate* date) {
 
 // Unbuffered, or the block fills up.
 DosError DosFile::write_through(const void* buf, size_t n) {
+  if (in_memory_) {
+    memory_.append(static_cast<const char*>(buf), n);
+    return kDosOk;
+  }
   if (!buffered_writes_) {
     int e = host().write(held_.fd, buf, n);
     return e != 0 ? fail_errno(e, true) : kDosOk;
@@ -463,23 +546,81 @@ DosError DosFile::sync() {
   return kDosOk;
 }
 
-DosError DosFile::close() {
-  if (held_.fd < 0) return kDosOk;
+DosError DosFile::keep_old_mode() {
+  if (!replacing_ || held_.temporary.empty() || held_.final_path.empty()) return kDosOk;
+  // A root run keeps the old file's owner and group, so that a board
+  // user's bulletin stays theirs; no chown when the new file has them already.
+  if (host().user_id() == 0 && (final_uid_ != 0 || final_gid_ != host().group_id())) {
+    if (int ce = host().chown(held_.fd, final_uid_, final_gid_)) return fail_errno(ce, true);
+  }
+  if (int ce = host().chmod(held_.fd, final_mode_)) return fail_errno(ce, true);
+  return kDosOk;
+}
+
+DosError DosFile::hand_over(PendingFile* out, bool sync) {
+  if (held_.fd < 0) return fail(kDosAccessDenied, "not open");
+  const std::string shown = shown_host_path(published_path());
+  out->name = dos_name_.empty() ? shown : dos_name_ + " (" + shown + ")";
+  if (in_memory_) {
+    out->final_path = host_path_;
+    out->fd = std::exchange(held_.fd, -1);
+    out->bytes = std::move(memory_);
+    out->regular = in_place_regular_;
+    in_memory_ = false;
+    return kDosOk;
+  }
   DosError e = flush_writes();
-  const bool whole = !held_.temporary.empty();
-  if (!e && replacing_ && whole) {
-    // A root run keeps the old file's owner and group, so that a board
-    // user's bulletin stays theirs; no chown when the new file has them already.
-    if (host().user_id() == 0 && (final_uid_ != 0 || final_gid_ != host().group_id())) {
-      if (int ce = host().chown(held_.fd, final_uid_, final_gid_)) e = fail_errno(ce, true);
-    }
-    if (!e) {
-      if (int ce = host().chmod(held_.fd, final_mode_)) e = fail_errno(ce, true);
-    }
+  if (!e) e = keep_old_mode();
+  if (!e && sync) {
+    // A file system or device that cannot sync (EINVAL, EROFS) has nothing to wait for.
+    if (int se = host().fsync(held_.fd); se != 0 && se != EINVAL && se != EROFS) e = fail_errno(se, true);
   }
   int ce = host().close(std::exchange(held_.fd, -1));
   if (!e && ce != 0) e = fail_errno(ce, true);
-  if (!whole) return e;
+  if (e) {
+    discard();
+    return e;
+  }
+  out->temporary = std::exchange(held_.temporary, std::string());
+  out->temporary_id = std::exchange(held_.temporary_id, kNoTemporary);
+  out->final_path = std::exchange(held_.final_path, std::string());
+  out->temporary_identity = temporary_identity_;
+  out->folder = folder_of(out->temporary);
+  out->folder_identity = folder_identity_;
+  // The file to come counts as there for a later name lookup.
+  if (DirListings* listings = std::exchange(held_.listings, nullptr); listings != nullptr && !out->final_path.empty()) {
+    listings->added(out->final_path);
+  }
+  return kDosOk;
+}
+
+DosError DosFile::close() {
+  if (held_.fd < 0) return kDosOk;
+  DosError e = flush_writes();
+  if (in_memory_) {
+    // Written now, as it would be at the run's end.
+    if (!e && in_place_regular_) {
+      if (int we = host().seek(held_.fd, 0)) e = fail_errno(we, true);
+    }
+    if (!e) {
+      if (int we = host().write(held_.fd, memory_.data(), memory_.size())) e = fail_errno(we, true);
+    }
+    if (!e && in_place_regular_) {
+      if (int we = host().truncate(held_.fd, memory_.size())) e = fail_errno(we, true);
+    }
+    in_memory_ = false;
+    memory_.clear();
+  }
+  if (!e) e = keep_old_mode();
+  const bool whole = !held_.temporary.empty() && !held_.final_path.empty();
+  int ce = host().close(std::exchange(held_.fd, -1));
+  if (!e && ce != 0) e = fail_errno(ce, true);
+  if (!whole) {
+    // A temporary with no name to take (a successor closed by itself) stays.
+    forget_temporary(std::exchange(held_.temporary_id, kNoTemporary));
+    held_.temporary.clear();
+    return e;
+  }
   // A file written whole: put in place, or, when anything failed, removed.
   const std::string temp = std::exchange(held_.temporary, std::string());
   const std::string target = std::exchange(held_.final_path, std::string());
@@ -488,59 +629,13 @@ DosError DosFile::close() {
     if (int re = host().rename(temp, target)) e = fail_errno(re, true);
   }
   if (e) host().unlink(temp);
-  forget_temporary(shown_host_path(temp));
+  forget_temporary(std::exchange(held_.temporary_id, kNoTemporary));
   if (listings != nullptr) {
     listings->removed(temp);
     if (!e) listings->added(target);
   }
   host_path_ = target;
   return e;
-}
-
-FileLock::~FileLock() {
-  if (handle >= 0) host().unlock(handle);
-}
-
-namespace {
-
-// How often a lock held by another run is tried again while it is waited for.
-constexpr unsigned kLockPollMs = 50;
-
-// Tries the lock on `fd` again until it is had or `wait_seconds` have passed
-// on the host's steady clock since the first try failed (EWOULDBLOCK then).
-int wait_for_lock(int fd, unsigned wait_seconds, int* handle) {
-  uint64_t start = 0, now = 0;
-  if (int e = host().steady_ms(&start)) return e;
-  const uint64_t wait_ms = static_cast<uint64_t>(wait_seconds) * 1000;
-  for (;;) {
-    if (int e = host().sleep_ms(kLockPollMs)) return e;
-    int e = host().try_lock(fd, handle);
-    if (e != EWOULDBLOCK) return e;
-    if (int ce = host().steady_ms(&now)) return ce;
-    if (now - start >= wait_ms) return EWOULDBLOCK;
-  }
-}
-
-}  // namespace
-
-DosError lock_file(DosFile& f, unsigned wait_seconds, FileLock* lock, bool* unsupported) {
-  *unsupported = false;
-  int e = host().try_lock(f.descriptor(), &lock->handle);
-  if (e == EWOULDBLOCK && wait_seconds > 0) e = wait_for_lock(f.descriptor(), wait_seconds, &lock->handle);
-  if (e == 0) return kDosOk;
-  lock->handle = -1;
-  if (e == ENOLCK || e == EOPNOTSUPP || e == ENOSYS || e == EINVAL) {
-    *unsupported = true;
-    return kDosOk;
-  }
-  // Held by another run: access denied; anything else (no descriptor left
-  // for the lock's own) is that failure.
-  return e == EWOULDBLOCK ? f.fail(kDosAccessDenied, "held by another run") : f.fail_errno(e);
-}
-
-void unlock_file(FileLock& lock) {
-  if (lock.handle >= 0) host().unlock(lock.handle);
-  lock.handle = -1;
 }
 
 DosError dos_rename_over(const std::string& from, const std::string& to, std::string* why, DirListings* listings,

@@ -14,13 +14,15 @@
 #include <string>
 #include <utility>
 
+#include "base/board_files.h"
 #include "base/dos_error.h"
 #include "os/host.h"
+#include "os/temporaries.h"
 
 namespace zorvane {
 
 struct ResolveFailure;
-struct FileLock;
+struct PendingFile;
 class DirListings;
 
 class DosFile {
@@ -66,21 +68,30 @@ class DosFile {
   // written through. For files of the system's own, such as a successor.
   // With `listings`, a name in another case is looked for in the run's
   // listings, which are told of the entries made and removed (here too).
-  DosError create_new(const std::string& dos_name, bool buffered = false, DirListings* listings = nullptr);
+  // A `temporary` one (a successor) is noted for removal before it is made,
+  // and removed when let go of before hand_over().
+  DosError create_new(const std::string& dos_name, bool buffered = false, DirListings* listings = nullptr,
+                      bool temporary = false);
   // A report file written whole: under a temporary name in the same
-  // directory, created exclusively, and put in place of `dos_name` by
-  // close(), so that a reader sees the old file or the new one, never a
+  // directory (its name holding a random part), created exclusively, and
+  // put in place of `dos_name` by hand_over() and the run's publisher (or by
+  // close()), so that a reader sees the old file or the new one, never a
   // part. A name that is a symbolic link has its target replaced so (the link
-  // stays); a FIFO, device or other special file is written in place, and
-  // so is a regular file whose directory takes no new file, when it has one
-  // name. A link or a file of several names the run does not trust, and a
-  // link to nothing, are refused (5, refused()). The new file
+  // stays); a FIFO, device or other special file, and a regular file whose
+  // directory takes no new file (when it has one name), takes no temporary:
+  // it is opened now, without waiting (a FIFO with no reader is refused),
+  // and its bytes are held in memory until it is written. A link or a file
+  // of several names the run does not trust, and a link to nothing, are
+  // refused (5, refused()). The new file
   // keeps the read, write and run bits of the one it replaces (no set-id
   // or sticky bit), and, when the run is root's, its owner and group.
   DosError create_whole(const std::string& dos_name, DirListings* listings = nullptr);
   // The same for a file named by its host path (relative to the current
   // directory), as the options that take host paths name their files.
   DosError create_whole_host(const std::string& host_path, DirListings* listings = nullptr);
+  // The host file (device, inode) a temporary create_new() or create_whole()
+  // made ({0, 0}: none).
+  FileIdentity identity_made() const { return temporary_identity_; }
   // The host file (device, inode) a create_whole() name stood for ({0, 0}: none).
   std::pair<uint64_t, uint64_t> target_identity() const { return target_identity_; }
   // Where the file's bytes end up: the name a create_whole() file replaces
@@ -88,12 +99,18 @@ class DosFile {
   const std::string& published_path() const { return held_.final_path.empty() ? host_path_ : held_.final_path; }
   // Closes unchecked and removes an unpublished temporary file.
   void discard();
+  // A file made by create_whole() or a temporary create_new(), written to
+  // its end, closed (and synced first when `sync`) and handed to *out to be
+  // put in place later; from then on *out owns its temporary. A file held in
+  // memory hands over its descriptor and bytes. On failure the temporary is
+  // removed and failure() says why.
+  DosError hand_over(PendingFile* out, bool sync);
   // A host path opened directly for appending, created when missing.
   DosError open_append_host(const std::string& host_path);
   // Takes over a descriptor the host opened for writing (the pipe to a
   // printing program); `name` stands for its host path.
   void adopt_for_writing(int fd, const std::string& name);
-  // The host descriptor, for the lock on it (-1 when closed).
+  // The host descriptor (-1 when closed).
   int descriptor() const { return held_.fd; }
 
   // --- Reading
@@ -172,7 +189,6 @@ class DosFile {
  private:
   // Makes this the open file `fd` at `path`, its buffer state reset.
   void attach(int fd, const std::string& path, bool buffered);
-  friend DosError lock_file(DosFile& f, unsigned wait_seconds, FileLock* lock, bool* unsupported);
   // Notes why an operation failed and returns its DOS error.
   DosError fail(DosError e, const std::string& reason);
   // A name the run does not trust: 5, and refused() says so.
@@ -196,6 +212,12 @@ class DosFile {
   // Creates or empties the file at a resolved host path (`mode` kTruncate),
   // or creates it where nothing is (kCreateNew).
   DosError create_at(const std::string& path, bool buffered, WriteMode mode = WriteMode::kTruncate);
+  // Opens a file that takes no temporary, its bytes to be held in memory.
+  DosError hold_in_place(const std::string& path, bool regular);
+  // Notes what a temporary just made is, and its folder.
+  DosError note_identities(int fd, const std::string& path);
+  // A file written whole that replaces one: the old one's bits, owner and group.
+  DosError keep_old_mode();
 
   // What the file holds on the host, let go of exactly once: the open
   // descriptor, and while a create_whole() file is not yet put in place, its
@@ -205,8 +227,9 @@ class DosFile {
   struct Held {
     int fd = -1;
     // A file written whole: the host path of its temporary, and the one it
-    // replaces at close ("" for both otherwise).
+    // replaces at close ("" for both otherwise; a successor has no final path).
     std::string temporary;
+    TemporaryId temporary_id = kNoTemporary;
     std::string final_path;
     // The run's listings a create_whole() file tells of its temporary's
     // removal and of the file put in place (nullptr: none).
@@ -240,6 +263,14 @@ class DosFile {
   unsigned final_uid_ = 0;
   unsigned final_gid_ = 0;
   std::pair<uint64_t, uint64_t> target_identity_{0, 0};
+  // A temporary's identity and its folder's, as they were when it was made.
+  FileIdentity temporary_identity_{0, 0};
+  FileIdentity folder_identity_{0, 0};
+  // A file that takes no temporary: its bytes, until it is written, and
+  // whether it is a regular file.
+  bool in_memory_ = false;
+  bool in_place_regular_ = false;
+  std::string memory_;
   uint64_t opened_size_ = 0;  // see opened_size()
   bool buffered_writes_ = false;
   std::unique_ptr<uint8_t[]> buffer_;  // read-ahead, or pending writes (one block, left uninitialised)
@@ -247,21 +278,6 @@ class DosFile {
   size_t len_ = 0;                     // bytes of `buffer_` in use
 };
 
-// An exclusive advisory lock on an open file, held until unlock_file() or
-// the end of the process; closing the file does not end it.
-struct FileLock {
-  int handle = -1;
-  FileLock() = default;
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  ~FileLock();  // a lock left behind by a run that ends early is let go
-};
-// Locks `f`, waiting up to `wait_seconds` for another holder to let go
-// (tried again every 50 ms, for at least that long on the host's steady
-// clock). Returns kDosOk, or 5 when it is still held then. A file system that
-// cannot lock gives kDosOk with *unsupported set, and no lock.
-DosError lock_file(DosFile& f, unsigned wait_seconds, FileLock* lock, bool* unsupported);
-void unlock_file(FileLock& lock);
 
 // Replaces `to` with `from` in one step (both DOS names; `from` must exist,
 // as a plain file: a link in its place is refused, never renamed; one that

@@ -219,49 +219,6 @@ TEST(DosFile, MovesHandOverTheOpenFileAndItsTemporary) {
   EXPECT_EQ(fake.open_count(), 0u);
 }
 
-// A lock another run holds is tried again every 50 ms until the wait is
-// over on the host's steady clock (the fake's runs only while it sleeps),
-// and taken as soon as the other run lets go.
-TEST(DosFile, LockWaitsAtLeastTheSecondsAskedOnTheSteadyClock) {
-  struct Case {
-    unsigned wait_seconds;
-    int freed_at_try;  // the try at which the other run has let go (0: never)
-    DosError want;
-    uint64_t waited_ms;
-    int tries;
-  };
-  const Case cases[] = {
-      {0, 0, kDosAccessDenied, 0, 1},       // no wait: one try
-      {0, 2, kDosAccessDenied, 0, 1},
-      {3, 0, kDosAccessDenied, 3000, 61},   // every 50 ms for 3 s, after the first try
-      {3, 4, kDosOk, 150, 4},
-      {1, 21, kDosOk, 1000, 21},            // the try at the end of the wait still counts
-      {1, 22, kDosAccessDenied, 1000, 21},  // let go just too late
-  };
-  for (const Case& c : cases) {
-    FakeHost fake;
-    fake.put_file("/board/A.DIR", "records");
-    fake.lock_error = EWOULDBLOCK;
-    FaultHost fh(fake);
-    int tries = 0;
-    fh.before_op = [&](long, HostOp op) {
-      if (op == HostOp::kLock && ++tries == c.freed_at_try) fake.lock_error = 0;
-    };
-    ScopedHost scope(&fh);
-    DosFile f;
-    ASSERT_EQ(f.open_read("/board/A.DIR"), kDosOk);
-    const uint64_t start = fake.steady;
-    FileLock lock;
-    bool unsupported = true;
-    EXPECT_EQ(lock_file(f, c.wait_seconds, &lock, &unsupported), c.want) << c.wait_seconds << " " << c.freed_at_try;
-    EXPECT_FALSE(unsupported);
-    EXPECT_EQ(fake.steady - start, c.waited_ms) << c.wait_seconds << " " << c.freed_at_try;
-    EXPECT_EQ(tries, c.tries) << c.wait_seconds << " " << c.freed_at_try;
-    EXPECT_EQ(lock.handle >= 0, c.want == kDosOk);
-    EXPECT_EQ(f.reason(), c.want == kDosOk ? "" : "held by another run");
-  }
-}
-
 #ifndef _WIN32  // a fifo; left out of the Windows tests
 TEST(DosFile, OnlyRegularFilesOpenForReading) {
   testkit::TempDir dir;

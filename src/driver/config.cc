@@ -12,7 +12,8 @@
 
 namespace zorvane {
 
-ConfigRecord read_config(const std::string& config_path, const std::string& prog_name, BoardFiles& board_files) {
+ConfigRecord read_config(const std::string& config_path, const std::string& prog_name, BoardFiles& board_files,
+                         std::string* host_path) {
   std::string name = config_path + kConfigName;
   DosFile f;
   if (f.open_read(name)) {
@@ -22,6 +23,7 @@ ConfigRecord read_config(const std::string& config_path, const std::string& prog
     early_end();
   }
   board_files.add(f.identity());
+  if (host_path != nullptr) *host_path = f.host_path();
   uint64_t size = 0;
   if (DosError e = f.size(&size)) fatal(e, Site::kConfigSize, f.failure());
   size_t want = size < kConfigRecordSize ? static_cast<size_t>(size) : kConfigRecordSize;

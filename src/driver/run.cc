@@ -16,6 +16,7 @@
 #include "base/text_helpers.h"
 #include "discovery/definitions.h"
 #include "discovery/system_paths.h"
+#include "dos/board_lock.h"
 #include "dos/console.h"
 #include "dos/path_resolver.h"
 #include "dos/publisher.h"
@@ -201,22 +202,27 @@ void run_sequence(const std::vector<std::string>& argv) {
   // in, each taken once a run. Before the sinks, which tell them of their
   // temporaries as they go.
   DirListings listings;
-  Publisher publisher;
-  const ConfigRecord config = read_config(options.config_path, prog, board_files);
+  ScanSettings settings = scan_settings(options, prog);
+  settings.lock_wait = read_lock_wait(prog, settings.lock_wait);
+  // The board's lock outlives the publisher: it is held until every file is in place.
+  BoardLock board_lock;
+  Publisher publisher(settings.lock_wait);
+  std::string config_host_path;
+  const ConfigRecord config = read_config(options.config_path, prog, board_files, &config_host_path);
 
   std::vector<std::unique_ptr<ReportSink>> sinks =
       make_sinks(SinkContext{options, config, prog, board_files, listings, publisher});
   for (auto& sink : sinks) sink->begin_run();
 
-  ScanSettings settings = scan_settings(options, prog);
-  settings.lock_wait = read_lock_wait(prog, settings.lock_wait);
   const PathList paths = system_paths(config);
   warn_unmapped_paths(prog, paths);
 
   // The scan and the area's result hold ranking tables of some kilobytes:
   // on the heap, where running short of memory is error 203, not a stack
   // that cannot grow.
-  const auto scan_owner = std::make_unique<BoardScan>(std::move(settings), board_files, listings);
+  // A history run holds the board from before its first .DIR is read.
+  if (!settings.all_time) board_lock.take(config_host_path, settings.lock_wait, prog);
+  const auto scan_owner = std::make_unique<BoardScan>(std::move(settings), board_files, listings, publisher);
   BoardScan& scan = *scan_owner;
   const auto result_owner = std::make_unique<AreaResult>();
   AreaResult& result = *result_owner;
@@ -249,6 +255,8 @@ void run_sequence(const std::vector<std::string>& argv) {
     write_diagnostic(prog, Severity::kError, failed + "; no report file was replaced");
     early_end();
   }
+  // Nothing of the run can fail any more: every file is put in place.
+  publisher.commit(prog);
 }
 
 // Memory ran out, wherever it happens (unwinding included): the fatal line

@@ -12,12 +12,16 @@
 namespace zorvane {
 namespace {
 
-void on_break(int) {
+// While the run puts its files in place, a signal only says how the run is
+// to end once they are all there.
+void on_break(int signal) {
+  if (signals_held()) return record_held_signal(128 + signal);
   remove_temporaries();
   ::_exit(255);
 }
 
 void on_termination(int signal) {
+  if (signals_held()) return record_held_signal(128 + signal);
   remove_temporaries();
   ::_exit(128 + signal);
 }

@@ -18,17 +18,29 @@ namespace {
   ::ExitProcess(code);
 }
 
+// While the run puts its files in place (on its own thread), the event
+// only says how the run is to end: this thread waits until the files are
+// all there and the run has ended so, or ends the process a while after.
+[[noreturn]] void hold_until_released(UINT code) {
+  record_held_signal(static_cast<int>(code));
+  while (signals_held()) ::Sleep(10);
+  ::Sleep(5000);
+  end_now(code);
+}
+
 BOOL WINAPI on_console_event(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
       // The break key, as SIGINT on POSIX.
+      if (signals_held()) hold_until_released(128 + 2);
       remove_temporaries();
       end_now(255);
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       // The console goes away: as SIGTERM, 128 + 15.
+      if (signals_held()) hold_until_released(128 + 15);
       remove_temporaries();
       end_now(128 + 15);
     default:

@@ -52,7 +52,10 @@ struct HostDateTime {
 
 // How open_write treats the file. kCreateNew fails with EEXIST when any
 // entry of that name is there, a symbolic link included (never followed).
-enum class WriteMode { kTruncate, kAppend, kCreateNew };
+// kInPlace opens an existing file as it is (never created, never emptied)
+// without waiting: a FIFO with no reader fails at once (ENXIO), and its
+// writes go through write_waiting().
+enum class WriteMode { kTruncate, kAppend, kCreateNew, kInPlace };
 
 // The operations a Host counts, for fault injection and operation enumeration.
 enum class HostOp {
@@ -143,6 +146,33 @@ class Host {
   // The name of user `uid`, for diagnostics; "" when the host does not
   // tell (not counted).
   virtual std::string user_name(unsigned uid) = 0;
+
+  // Makes every file written on the file system that holds `path` reach the
+  // disk at once (counted as an fsync), so that a run of thousands of files
+  // waits once, not once a file. ENOSYS where the host cannot, or cannot
+  // report a write error so: each file is then synced by itself.
+  virtual int sync_file_system(const std::string& path) = 0;
+  // Whether sync_file_system() works here (not counted).
+  virtual bool syncs_file_systems() = 0;
+  // Makes the entries of folder `path` (the renames made in it) reach the
+  // disk (counted as an fsync); 0 on a host that cannot sync a folder.
+  virtual int sync_folder(const std::string& path) = 0;
+  // Opens what a board's lock is taken on (counted as an open for reading):
+  // the folder that holds CONFIG.BBS at `config_path`, or where a folder
+  // takes no lock (Windows) the file itself, locked beyond its end.
+  virtual int open_lock_target(const std::string& config_path, int* fd) = 0;
+  // Who holds a lock on the file open as `fd`: "pid N (command)" where the
+  // host tells, else "" (not counted).
+  virtual std::string lock_holder(int fd) = 0;
+  // Cuts an open file to `size` bytes (counted as a write).
+  virtual int truncate(int fd, uint64_t size) = 0;
+  // Writes all n bytes to a file opened kInPlace, waiting at most `wait_ms`
+  // each time it takes no more (a FIFO whose reader is slow): ETIMEDOUT
+  // then. Counted as a write.
+  virtual int write_waiting(int fd, const void* buf, size_t n, unsigned wait_ms) = 0;
+  // A number no other process can foresee, for the names of temporary
+  // files (not counted).
+  virtual uint64_t random_number() = 0;
 };
 
 // The host in use. Starts as the real machine.

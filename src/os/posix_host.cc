@@ -5,15 +5,22 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -46,6 +53,24 @@ int write_some(int fd, const char* p, size_t n, size_t* done) {
   return 0;
 }
 
+// Whether syncfs() reports a write error it meets (Linux 5.8 and later);
+// before that it could lose one, so each file is synced by itself instead.
+bool syncfs_reports_errors() {
+  struct utsname u;
+  if (::uname(&u) != 0) return false;
+  int major = 0, minor = 0;
+  if (std::sscanf(u.release, "%d.%d", &major, &minor) != 2) return false;
+  return major > 5 || (major == 5 && minor >= 8);
+}
+
+// The command a process runs, as /proc tells it ("" when it does not).
+std::string command_of(long pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
 class PosixHost final : public SystemHost {
  public:
   int do_open_read(const std::string& path, int* fd) override {
@@ -64,6 +89,7 @@ class PosixHost final : public SystemHost {
       case WriteMode::kTruncate: flags |= O_TRUNC; break;
       case WriteMode::kAppend: flags |= O_APPEND; break;
       case WriteMode::kCreateNew: flags |= O_EXCL | O_NOFOLLOW; break;
+      case WriteMode::kInPlace: flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC; break;
     }
     int r = ::open(path.c_str(), flags, 0666);
     if (r < 0) return errno;
@@ -281,6 +307,87 @@ class PosixHost final : public SystemHost {
   std::string current_dir() override {
     char buf[4096];
     return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
+  }
+  bool syncs_file_systems() override {
+    static const bool reports = syncfs_reports_errors();
+    return reports;
+  }
+  int sync_file_system(const std::string& path) override {
+    if (!syncs_file_systems()) return ENOSYS;
+    int fd = -1;
+    if (int e = open_read(path, &fd)) return e;
+    int e = ::syncfs(fd) != 0 ? errno : 0;
+    ::close(fd);
+    return e;
+  }
+  int sync_folder(const std::string& path) override {
+    int fd = -1;
+    if (int e = open_read(path, &fd)) return e;
+    int e = ::fsync(fd) != 0 ? errno : 0;
+    ::close(fd);
+    return e == EINVAL ? 0 : e;  // a file system that keeps no folder to sync
+  }
+  int open_lock_target(const std::string& config_path, int* fd) override {
+    const size_t cut = config_path.find_last_of('/');
+    const std::string folder =
+        cut == std::string::npos ? std::string(".") : cut == 0 ? std::string("/") : config_path.substr(0, cut);
+    int e = open_read(folder, fd);
+    if (e != 0) return e;
+    struct stat s;
+    if (::fstat(*fd, &s) != 0 || !S_ISDIR(s.st_mode)) {
+      ::close(*fd);
+      return ENOTDIR;
+    }
+    return 0;
+  }
+  std::string lock_holder(int fd) override {
+    // /proc/locks: "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a
+    // line with "->" is a process waiting, not holding.
+    struct stat s;
+    if (::fstat(fd, &s) != 0) return "";
+    char want[64];
+    std::snprintf(want, sizeof want, "%02x:%02x:%lu", major(s.st_dev), minor(s.st_dev),
+                  static_cast<unsigned long>(s.st_ino));
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+      std::istringstream in(line);
+      std::string number, kind, advisory, access, where;
+      long pid = 0;
+      if (!(in >> number >> kind) || kind == "->") continue;
+      if (!(in >> advisory >> access >> pid >> where) || where != want) continue;
+      if (pid <= 0 || pid == ::getpid()) continue;
+      const std::string command = command_of(pid);
+      return "pid " + std::to_string(pid) + (command.empty() ? "" : " (" + command + ")");
+    }
+    return "";
+  }
+  int truncate(int fd, uint64_t size) override {
+    return ::ftruncate(fd, static_cast<off_t>(size)) != 0 ? errno : 0;
+  }
+  int write_waiting(int fd, const void* buf, size_t n, unsigned wait_ms) override {
+    return write_all(buf, n, [fd, wait_ms](const char* p, size_t left, size_t* done) {
+      for (;;) {
+        int e = write_some(fd, p, left, done);
+        if (e != EAGAIN && e != EWOULDBLOCK) return e;
+        struct pollfd w = {fd, POLLOUT, 0};
+        int r;
+        do {
+          r = ::poll(&w, 1, static_cast<int>(wait_ms));
+        } while (r < 0 && errno == EINTR);
+        if (r < 0) return errno;
+        if (r == 0) return ETIMEDOUT;
+      }
+    });
+  }
+  uint64_t random_number() override {
+    uint64_t n = 0;
+    if (::getrandom(&n, sizeof n, 0) != static_cast<ssize_t>(sizeof n)) {
+      struct timespec t;
+      ::clock_gettime(CLOCK_MONOTONIC, &t);
+      n ^= static_cast<uint64_t>(t.tv_nsec) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(::getpid());
+    }
+    return n;
   }
   bool get_env(const std::string& name, std::string* value) override {
     const char* v = ::getenv(name.c_str());

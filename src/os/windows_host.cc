@@ -12,6 +12,9 @@
 #include <windows.h>
 #include <winspool.h>
 
+// The system's random bytes (RtlGenRandom, in advapi32).
+extern "C" BOOLEAN NTAPI SystemFunction036(PVOID buffer, ULONG length);
+
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -287,6 +290,7 @@ class WindowsHost final : public SystemHost {
         disposition = CREATE_NEW;
         flags |= FILE_FLAG_OPEN_REPARSE_POINT;  // a link in the name's place is an entry, never followed
         break;
+      case WriteMode::kInPlace: disposition = OPEN_EXISTING; break;
     }
     HANDLE h = ::CreateFileW(w.c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) return path_failure(w, ::GetLastError());
@@ -668,6 +672,33 @@ class WindowsHost final : public SystemHost {
   unsigned user_id() override { return 0; }
   unsigned group_id() override { return 0; }
   std::string user_name(unsigned) override { return ""; }
+  // Windows writes a file's data when it is flushed by itself: no call makes
+  // a whole volume's reach the disk and tells of a failure.
+  int sync_file_system(const std::string&) override { return bare(ENOSYS); }
+  bool syncs_file_systems() override { return false; }
+  // A rename is in the volume's journal once it returns.
+  int sync_folder(const std::string&) override { return 0; }
+  // A folder takes no lock here: CONFIG.BBS itself, locked beyond its end
+  // (try_lock), where no reader of its bytes meets the lock.
+  int open_lock_target(const std::string& config_path, int* fd) override { return open_read(config_path, fd); }
+  std::string lock_holder(int) override { return ""; }
+  int truncate(int fd, uint64_t size) override {
+    HANDLE h = file_of(fd);
+    if (h == INVALID_HANDLE_VALUE) return bare(EBADF);
+    LARGE_INTEGER to;
+    to.QuadPart = static_cast<LONGLONG>(size);
+    return ::SetFilePointerEx(h, to, nullptr, FILE_BEGIN) && ::SetEndOfFile(h) ? 0 : last_failure();
+  }
+  int write_waiting(int fd, const void* buf, size_t n, unsigned) override { return write(fd, buf, n); }
+  uint64_t random_number() override {
+    uint64_t n = 0;
+    if (!SystemFunction036(&n, sizeof n)) {
+      LARGE_INTEGER t;
+      ::QueryPerformanceCounter(&t);
+      n = static_cast<uint64_t>(t.QuadPart) * 0x9E3779B97F4A7C15ULL ^ ::GetCurrentProcessId();
+    }
+    return n;
+  }
   bool get_env(const std::string& name, std::string* value) override {
     const std::wstring w = wide(name);
     DWORD n = ::GetEnvironmentVariableW(w.c_str(), nullptr, 0);

@@ -13,7 +13,7 @@
 #include "dos/dir_search.h"
 #include "dos/dos_file.h"
 #include "dos/path_resolver.h"
-#include "os/temporaries.h"
+#include "os/host_paths.h"
 #include "stats/dir_file.h"
 #include "stats/history.h"
 #include "stats/history_lookup.h"
@@ -41,32 +41,11 @@ struct AreaContext {
   const std::string& area;
   BoardFiles& board_files;
   DirListings& listings;
+  Publisher& publisher;
 };
 
 void warn(const AreaContext& c, const std::string& text) {
   write_diagnostic(c.settings.prog_name, Severity::kWarning, "area " + c.area + ": " + text);
-}
-
-// Locks the area's .DIR against another history run, from before its
-// history file is read until its successor has replaced it; a run that
-// meets the lock waits for it (a while), and says so.
-void lock_area(const AreaContext& c, DirReader& dir, FileLock& lock) {
-  bool unsupported = false;
-  DosError e = lock_file(dir.file, 0, &lock, &unsupported);
-  if (!e) {
-    if (unsupported) warn(c, dir.file.dos_name() + " cannot be locked here; going on unlocked");
-    return;
-  }
-  if (e != kDosAccessDenied) fatal(e, Site::kHistoryLock, dir.file.failure());
-  const std::string wait = std::to_string(c.settings.lock_wait);
-  warn(c, "another history run holds " + dir.file.dos_name() + "; waiting up to " + wait + " s (ZORVANE_LOCK_WAIT)");
-  e = lock_file(dir.file, c.settings.lock_wait, &lock, &unsupported);
-  if (e && e != kDosAccessDenied) fatal(e, Site::kHistoryLock, dir.file.failure());
-  if (e) {
-    fatal(kDosAccessDenied, Site::kHistoryLock,
-          dir.file.dos_name() + " (" + shown_host_path(dir.file.host_path()) + "): still held by another run after " +
-              wait + " s");
-  }
 }
 
 // Opens the old history file, if any, and creates its successor; false when
@@ -95,7 +74,7 @@ bool set_up_history(const AreaContext& c, const std::string& area_path, AreaHist
     if (DosError e = h.last.file.date(&h.last_date)) fatal(e, Site::kHistoryDate, h.last.file.failure());
     h.last_time = mm_dd_yy(h.last_date.month, h.last_date.day, h.last_date.year);
   }
-  if (DosError e = h.successor.create_new(h.successor_name, true, &c.listings)) {
+  if (DosError e = h.successor.create_new(h.successor_name, true, &c.listings, /*temporary=*/true)) {
     if (e == kDosWriteProtected) {
       write_diagnostic(c.settings.prog_name, Severity::kWarning,
                        "area " + c.area + " skipped: its folder is on read-only media, so it can keep no history (" +
@@ -104,7 +83,9 @@ bool set_up_history(const AreaContext& c, const std::string& area_path, AreaHist
     }
     fatal(e, Site::kSuccessorCreate, h.successor.failure());
   }
-  note_temporary(shown_host_path(h.successor.host_path()));
+  // A report file must never take the successor's place, nor the history
+  // file's it becomes.
+  c.board_files.add(h.successor.identity_made());
   return true;
 }
 
@@ -186,11 +167,10 @@ void scan_entries(const AreaContext& c, DirReader& dir, AreaHistory* history, Ra
   result.totals.bytes += length_units * kLengthUnit;
 }
 
-// The successor reaches the disk whole, and is closed, before it replaces
-// the history file in one rename, so the area always has one whole history file.
-void replace_history(const AreaContext& c, AreaHistory& h) {
-  if (DosError e = h.successor.sync()) fatal(e, Site::kSuccessorFlush, h.successor.failure());
-  if (DosError e = h.successor.close()) fatal(e, Site::kSuccessorClose, h.successor.failure());
+// The successor, written whole, is handed to the run's publisher, which
+// puts it in place of the history file with the run's other files at its
+// end, once nothing of the run can fail any more.
+void hand_over_history(const AreaContext& c, AreaHistory& h) {
   if (!h.no_last) {
     if (DosError e = h.last.file.close()) fatal(e, Site::kHistoryClose, h.last.file.failure());
     if (h.last.built && h.last.stop) {
@@ -202,25 +182,26 @@ void replace_history(const AreaContext& c, AreaHistory& h) {
     fatal(kDosAccessDenied, Site::kHistoryReplace,
           (h.unreadable.empty() ? h.history_name : h.unreadable) + "; it is kept, not replaced");
   }
-  std::string why;
-  const std::string successor_path = h.successor.host_path();
-  FileIdentity renamed;
-  if (DosError e = dos_rename_over(h.successor_name, h.history_name, &why, &c.listings, &renamed)) {
-    fatal(e, Site::kHistoryReplace, why);
+  std::string history_path;
+  bool exists = false;
+  ResolveFailure why;
+  if (DosError e = resolve_for_create(h.history_name, &history_path, &exists, &why, &c.listings)) {
+    fatal(e, Site::kHistoryReplace, h.history_name + ": " + why.reason);
   }
-  // The new history file is the board's own in place of the old one, whose
-  // number the file system may give to a file made later in the run.
-  if (!h.no_last) c.board_files.remove(h.last.file.identity());
-  c.board_files.add(renamed);
-  forget_temporary(shown_host_path(successor_path));
+  const FileIdentity read = h.no_last ? FileIdentity{0, 0} : h.last.file.identity();
+  if (DosError e = c.publisher.hold_history(h.successor, history_path, read)) {
+    fatal(e, Site::kSuccessorClose, h.successor.failure());
+  }
+  c.board_files.add_name(host_path_key(history_path));
 }
 
 }  // namespace
 
-BoardScan::BoardScan(ScanSettings settings, BoardFiles& board_files, DirListings& listings)
+BoardScan::BoardScan(ScanSettings settings, BoardFiles& board_files, DirListings& listings, Publisher& publisher)
     : settings_(std::move(settings)),
       board_files_(board_files),
       listings_(listings),
+      publisher_(publisher),
       names_used_(settings_.names.size(), false) {
   global_.name = kGlobalName;
 }
@@ -242,7 +223,7 @@ bool BoardScan::scan(const AreaDef& area, AreaResult* result) {
   const std::string dir_path = fix_path(cut_to_255(area.dir));
   if (!select(dir_path, area.name)) return false;
 
-  const AreaContext c{settings_, area.name, board_files_, listings_};
+  const AreaContext c{settings_, area.name, board_files_, listings_, publisher_};
   // An area named as a DOS device has none of its files: on DOS and Windows
   // each of them would be the device (the console, a port), on any folder.
   const std::string dir_name = dir_path + area.name + ".DIR";
@@ -285,9 +266,7 @@ bool BoardScan::scan(const AreaDef& area, AreaResult* result) {
 
   AreaHistory history;
   const bool history_mode = !settings_.all_time;
-  FileLock lock;
   if (history_mode) {
-    lock_area(c, dir, lock);
     if (!set_up_history(c, dir_path + area.name, history, history_index_)) {
       dir_close(dir);
       return false;
@@ -304,10 +283,7 @@ bool BoardScan::scan(const AreaDef& area, AreaResult* result) {
   }
   if (DosError e = dir_close(dir)) fatal(e, Site::kDirClose, dir.file.failure());
 
-  if (history_mode) {
-    replace_history(c, history);
-    unlock_file(lock);
-  }
+  if (history_mode) hand_over_history(c, history);
   result->last_date = history.last_time;
   result->has_since = !history.last_time.empty();
   result->since = CalendarDate{history.last_date.year, history.last_date.month, history.last_date.day};

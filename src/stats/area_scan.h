@@ -14,6 +14,7 @@
 #include "base/area_result.h"
 #include "base/board_files.h"
 #include "dos/path_resolver.h"
+#include "dos/publisher.h"
 #include "stats/history_index.h"
 #include "stats/scan_settings.h"
 
@@ -22,8 +23,9 @@ namespace zorvane {
 class BoardScan {
  public:
   // `board_files` gets every board file the scan reads or puts in place;
-  // `listings` is the run's, for the successors' names.
-  BoardScan(ScanSettings settings, BoardFiles& board_files, DirListings& listings);
+  // `listings` is the run's, for the successors' names; `publisher` is
+  // handed each successor, to replace its history file at the run's end.
+  BoardScan(ScanSettings settings, BoardFiles& board_files, DirListings& listings, Publisher& publisher);
 
   // Scans one area; false when it is not one the run scans (-l=, already
   // scanned) or was skipped with a warning. *result is refilled (its table
@@ -45,6 +47,7 @@ class BoardScan {
   ScanSettings settings_;
   BoardFiles& board_files_;
   DirListings& listings_;
+  Publisher& publisher_;
   std::vector<bool> names_used_;
   std::unordered_set<std::string> area_keys_;
   // The host file (device, inode) of every .DIR scanned so far, so that one

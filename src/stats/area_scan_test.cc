@@ -60,9 +60,10 @@ class AreaScan : public ::testing::Test {
     scan_.reset();
     board_files_ = BoardFiles();
     listings_ = std::make_unique<DirListings>();
+    publisher_ = std::make_unique<Publisher>(settings.lock_wait);
   }
   BoardScan& run() {
-    if (!scan_) scan_ = std::make_unique<BoardScan>(settings, board_files_, *listings_);
+    if (!scan_) scan_ = std::make_unique<BoardScan>(settings, board_files_, *listings_, *publisher_);
     return *scan_;
   }
   const RankingTable& global_table() { return run().global_result().table; }
@@ -87,6 +88,8 @@ class AreaScan : public ::testing::Test {
       ScopedHost scope(&fh);
       try {
         o.scanned = do_area(path.empty() ? board() : path, name, "Test area", &o.result);
+        // Each scan stands for a run of its own here: its history is put in place.
+        publisher_->commit("zorvane");
       } catch (const RunEnd& end) {
         o.fatal = end.kind == RunEnd::Kind::kFatal;
         o.number = end.error.number;
@@ -110,6 +113,7 @@ class AreaScan : public ::testing::Test {
   std::unique_ptr<BoardScan> scan_;
   BoardFiles board_files_;
   std::unique_ptr<DirListings> listings_;
+  std::unique_ptr<Publisher> publisher_;
 };
 
 // The ranking of a history-mode scan as a front-to-back lookup gives it:
@@ -424,61 +428,6 @@ TEST_F(AreaScan, EveryFaultLeavesOneWholeHistoryFile) {
       EXPECT_TRUE(now == fresh || global_table().num == 0) << "operation " << n;
     }
   }
-}
-
-// Another history run holds the area: this one waits for it, and past the
-// wait ends with error 5 before it has touched the area's history.
-TEST_F(AreaScan, AnAreaLockedByAnotherRunIsWaitedForThenGivenUp) {
-  testkit::write_file(file("A.DIR"), testkit::dir_bytes({{"X.ZIP", "x", 15}}));
-  const std::string old_history = testkit::dls_bytes({{"X.ZIP", 5}});
-  testkit::write_file(file("A.DLS"), old_history);
-#ifdef _WIN32
-  // The other run's lock as the Windows host takes it, on a handle of its own.
-  int other = -1, other_lock = -1;
-  ASSERT_EQ(real_host().open_read(file("A.DIR"), &other), 0);
-  ASSERT_EQ(real_host().try_lock(other, &other_lock), 0);
-#else
-  int other = ::open(file("A.DIR").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(other, 0);
-  ASSERT_EQ(::flock(other, LOCK_EX), 0);
-#endif
-
-  settings.lock_wait = 0;
-  Outcome o = scan("A");
-  EXPECT_TRUE(o.fatal);
-  EXPECT_EQ(o.number, 5);
-  EXPECT_EQ(o.site, Site::kHistoryLock);
-  EXPECT_EQ(testkit::read_file(file("A.DLS")), old_history);
-  EXPECT_EQ(testkit::list_dir(board()), (std::vector<std::string>{"A.DIR", "A.DLS"}));  // no successor
-  for (const LoggedOp& op : o.ops) EXPECT_FALSE(op.path.ends_with("A.DLS")) << "touched the history file";
-  EXPECT_NE(o.err.find("zorvane: warning: area A: another history run holds " + board() + "\\A.DIR" +
-                       "; waiting up to 0 s (ZORVANE_LOCK_WAIT)\n"),
-            std::string::npos)
-      << o.err;
-
-  // Let go a moment after the run starts to wait: it goes on, and counts since that history.
-  start_run(true);
-  settings.lock_wait = 20;
-#ifdef _WIN32
-  std::thread release([other_lock] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    real_host().unlock(other_lock);
-  });
-  o = scan("A");
-  release.join();
-  real_host().close(other);
-#else
-  std::thread release([other] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ::flock(other, LOCK_UN);
-  });
-  o = scan("A");
-  release.join();
-  ::close(other);
-#endif
-  EXPECT_FALSE(o.fatal);
-  EXPECT_EQ(ranked(global_table()), (Ranked{{"X.ZIP", 10}}));
-  EXPECT_EQ(testkit::read_file(file("A.DLS")), testkit::dls_bytes({{"X.ZIP", 15}}));
 }
 
 TEST_F(AreaScan, UnreadableHistoryFileIsKeptAndEndsTheRun) {

@@ -258,6 +258,7 @@ int FakeHost::open_write(const std::string& path, WriteMode mode, int* fd) {
     if (w.node->dir) return EISDIR;
     if (!w.node->writable) return EACCES;
   } else {
+    if (mode == WriteMode::kInPlace) return ENOENT;
     if (!w.parent->writable) return EACCES;
     if (path.back() == '/') return EISDIR;
   }
@@ -330,6 +331,17 @@ int FakeHost::fsync(int fd) {
   auto it = fds_.find(fd);
   if (it == fds_.end()) return EBADF;
   return it->second.node->pipe ? EINVAL : 0;
+}
+
+int FakeHost::truncate(int fd, uint64_t size) {
+  auto it = fds_.find(fd);
+  if (it == fds_.end() || !it->second.writing) return EBADF;
+  Node& n = *it->second.node;
+  if (size < n.data.size()) {
+    stored_ -= n.data.size() - size;
+    n.data.resize(size);
+  }
+  return 0;
 }
 
 int FakeHost::close(int fd) { return fds_.erase(fd) == 1 ? 0 : EBADF; }

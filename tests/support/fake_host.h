@@ -126,6 +126,15 @@ class FakeHost : public Host {
   unsigned user_id() override { return 0; }
   unsigned group_id() override { return 0; }
   std::string user_name(unsigned uid) override { return uid == 0 ? "root" : ""; }
+  // Files reach no disk here: every sync has nothing to wait for.
+  int sync_file_system(const std::string&) override { return 0; }
+  int sync_folder(const std::string&) override { return 0; }
+  bool syncs_file_systems() override { return true; }
+  int open_lock_target(const std::string& config_path, int* fd) override { return open_read(config_path, fd); }
+  std::string lock_holder(int) override { return ""; }
+  int truncate(int fd, uint64_t size) override;
+  int write_waiting(int fd, const void* buf, size_t n, unsigned) override { return write(fd, buf, n); }
+  uint64_t random_number() override { return ++random_; }
 
  private:
   struct Node {
@@ -170,6 +179,7 @@ class FakeHost : public Host {
   int next_pid_ = 1000;
   std::map<int, int> children_;  // pid -> exit status
   int next_lock_ = 100000;       // lock handles, apart from descriptors
+  uint64_t random_ = 0x5eed;
 };
 
 }  // namespace zorvane

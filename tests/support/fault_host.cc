@@ -68,6 +68,31 @@ int FaultHost::fstat(int fd, HostStat* st) {
   if (int e = step(HostOp::kFstat, path_of(fd), fd)) return done(e);
   return done(HostWrapper::fstat(fd, st));
 }
+int FaultHost::sync_file_system(const std::string& path) {
+  if (int e = step(HostOp::kFsync, path)) return done(e);
+  return done(HostWrapper::sync_file_system(path));
+}
+int FaultHost::sync_folder(const std::string& path) {
+  if (int e = step(HostOp::kFsync, path)) return done(e);
+  return done(HostWrapper::sync_folder(path));
+}
+int FaultHost::open_lock_target(const std::string& config_path, int* fd) {
+  if (int e = step(HostOp::kOpenRead, config_path)) return done(e);
+  int e = HostWrapper::open_lock_target(config_path, fd);
+  if (e == 0) {
+    fd_paths_[*fd] = config_path;
+    log_.back().fd = *fd;
+  }
+  return done(e);
+}
+int FaultHost::truncate(int fd, uint64_t size) {
+  if (int e = step(HostOp::kWrite, path_of(fd), fd)) return done(e);
+  return done(HostWrapper::truncate(fd, size));
+}
+int FaultHost::write_waiting(int fd, const void* buf, size_t n, unsigned wait_ms) {
+  if (int e = step(HostOp::kWrite, path_of(fd), fd)) return done(e);
+  return done(HostWrapper::write_waiting(fd, buf, n, wait_ms));
+}
 int FaultHost::fsync(int fd) {
   if (int e = step(HostOp::kFsync, path_of(fd), fd)) return done(e);
   return done(HostWrapper::fsync(fd));

@@ -93,6 +93,11 @@ class FaultHost : public HostWrapper {
   // Counted as the clock, as the two above.
   int steady_ms(uint64_t* ms) override;
   int sleep_ms(unsigned ms) override;
+  int sync_file_system(const std::string& path) override;
+  int sync_folder(const std::string& path) override;
+  int open_lock_target(const std::string& config_path, int* fd) override;
+  int truncate(int fd, uint64_t size) override;
+  int write_waiting(int fd, const void* buf, size_t n, unsigned wait_ms) override;
   bool get_env(const std::string& name, std::string* value) override;
   void write_stderr(const void* buf, size_t n) override;
 

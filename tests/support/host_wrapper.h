@@ -62,6 +62,18 @@ class HostWrapper : public Host {
   unsigned user_id() override { return inner_.user_id(); }
   unsigned group_id() override { return inner_.group_id(); }
   std::string user_name(unsigned uid) override { return inner_.user_name(uid); }
+  int sync_file_system(const std::string& path) override { return inner_.sync_file_system(path); }
+  bool syncs_file_systems() override { return inner_.syncs_file_systems(); }
+  int sync_folder(const std::string& path) override { return inner_.sync_folder(path); }
+  int open_lock_target(const std::string& config_path, int* fd) override {
+    return inner_.open_lock_target(config_path, fd);
+  }
+  std::string lock_holder(int fd) override { return inner_.lock_holder(fd); }
+  int truncate(int fd, uint64_t size) override { return inner_.truncate(fd, size); }
+  int write_waiting(int fd, const void* buf, size_t n, unsigned wait_ms) override {
+    return inner_.write_waiting(fd, buf, n, wait_ms);
+  }
+  uint64_t random_number() override { return inner_.random_number(); }
 
  private:
   Host& inner_;
