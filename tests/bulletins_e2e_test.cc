@@ -165,8 +165,15 @@ TEST_F(Bulletins, TheBoardsOwnFilesAreNeverReportFiles) {
   EXPECT_EQ(testkit::read_file(dir_.at("FILES/GAMES/GAMES.DIR")), games);
   EXPECT_EQ(temporaries("FILES/GAMES"), std::vector<std::string>{});
 
-  // -s -e=DLS in an area's folder: the history file the run has just put in
-  // place is the area's own too, and stays the history.
+  // -s -e=DLS in an area's folder: the history file the run is to put in
+  // place (the area's first) is the run's own too, and becomes the history;
+  // on the next run the history file it read is the board's own.
+  r = run({"-s", "-e=DLS"}, "FILES/GAMES");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(testkit::read_file(dir_.at("FILES/GAMES/GAMES.DLS")), testkit::dls_bytes({{"DOOM.ZIP", 9}}));
+  EXPECT_TRUE(has(r.err, "zorvane: warning: area GAMES: no report file written: GAMES.DLS (" +
+                             dir_.at("FILES/GAMES/GAMES.DLS") + ") is also the run's history file\n"))
+      << r.err;
   r = run({"-s", "-e=DLS"}, "FILES/GAMES");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(testkit::read_file(dir_.at("FILES/GAMES/GAMES.DLS")), testkit::dls_bytes({{"DOOM.ZIP", 9}}));

@@ -279,10 +279,9 @@ TEST(DiscoveryE2E, DefinitionFileFailuresEndTheRun) {
     EXPECT_EQ(r.exit_code, code) << r.out;
     EXPECT_TRUE(r.out.ends_with(std::string(c.line) + "\r\n")) << r.out;
     EXPECT_EQ(r.out.find("(Global)"), std::string::npos) << r.out;
-    // Areas scanned before the failure keep their new history files.
-    EXPECT_TRUE(testkit::file_exists(b.c("areas/FIRST.DLS")));
-    EXPECT_EQ(testkit::file_exists(b.c("areas/SECOND.DLS")), c.second_scanned);
-    EXPECT_FALSE(testkit::file_exists(b.c("areas/THIRD.DLS")));
+    // A failed run changes nothing: not even the areas scanned before the
+    // failure have a history file, and no successor is left.
+    EXPECT_EQ(testkit::list_dir(b.c("areas")), (std::vector<std::string>{"FIRST.DIR", "SECOND.DIR", "THIRD.DIR"}));
   }
 }
 

@@ -21,9 +21,9 @@ class BoardFiles {
   void add(FileIdentity id) { ids_.insert(id); }
   void remove(FileIdentity id) { ids_.erase(id); }
   bool holds(FileIdentity id) const { return ids_.count(id) > 0; }
-  // A file the run is to make at `key`, `role` saying what it is ("a
-  // history file", "the JSON document"); the first role given a key stays.
-  void add_name(const std::string& key, const std::string& role = "a history file") { names_.emplace(key, role); }
+  // A file the run is to make at `key`, `role` saying what it is ("history
+  // file", "JSON document"); the first role given a key stays.
+  void add_name(const std::string& key, const std::string& role = "history file") { names_.emplace(key, role); }
   // What the run's file at `key` is, when it is one and not of `role` ("" otherwise).
   std::string other_role(const std::string& key, const std::string& role) const {
     auto it = names_.find(key);

@@ -585,6 +585,7 @@ DosError DosFile::hand_over(PendingFile* out, bool sync) {
   out->temporary_id = std::exchange(held_.temporary_id, kNoTemporary);
   out->final_path = std::exchange(held_.final_path, std::string());
   out->temporary_identity = temporary_identity_;
+  out->target_identity = target_identity_;
   out->folder = folder_of(out->temporary);
   out->folder_identity = folder_identity_;
   // The file to come counts as there for a later name lookup.

@@ -23,6 +23,7 @@ void PendingFile::take(PendingFile& other) noexcept {
   temporary = std::exchange(other.temporary, std::string());
   temporary_id = std::exchange(other.temporary_id, kNoTemporary);
   temporary_identity = other.temporary_identity;
+  target_identity = other.target_identity;
   folder = std::move(other.folder);
   folder_identity = other.folder_identity;
   fd = std::exchange(other.fd, -1);

@@ -184,7 +184,28 @@ void Publisher::sync_placed(const std::vector<PendingFile>& files) {
   }
 }
 
-void Publisher::commit(const std::string& prog) {
+void Publisher::leave_out_run_files(const std::string& prog, const BoardFiles& board_files) {
+  std::set<std::string> histories;
+  for (const PendingFile& p : histories_) histories.insert(host_path_key(shown_host_path(p.final_path)));
+  std::vector<PendingFile> kept;
+  for (PendingFile& p : reports_) {
+    std::string why;
+    if (board_files.holds(p.target_identity)) {
+      why = "is one of the board's own files, read after the report was written";
+    } else if (histories.count(host_path_key(shown_host_path(p.final_path))) > 0) {
+      why = "is also the run's history file";
+    }
+    if (why.empty()) {
+      kept.push_back(std::move(p));
+    } else {
+      write_diagnostic(prog, Severity::kWarning, "no report file written: " + p.name + " " + why);
+    }
+  }
+  reports_ = std::move(kept);  // those left out are let go of: their temporaries removed
+}
+
+void Publisher::commit(const std::string& prog, const BoardFiles& board_files) {
+  leave_out_run_files(prog, board_files);
   hold_signals();
   try {
     check_all();

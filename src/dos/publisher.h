@@ -47,9 +47,14 @@ class Publisher {
   // comes meanwhile is acted on after it (exit 128 + its number). A failure
   // ends the run at a fatal site of its own, saying what was put in place
   // and what was not. `prog` names the program in diagnostics.
-  void commit(const std::string& prog);
+  // A report file that would replace one of `board_files` (a board file
+  // read after the report was written, or a history file to come) is left
+  // out, with a warning.
+  void commit(const std::string& prog, const BoardFiles& board_files);
+  void commit(const std::string& prog) { commit(prog, BoardFiles()); }
 
  private:
+  void leave_out_run_files(const std::string& prog, const BoardFiles& board_files);
   void check_all() const;
   void sync_new_files();
   // Renames or writes each of `files`; `done` counts those put in place.

@@ -256,7 +256,7 @@ void run_sequence(const std::vector<std::string>& argv) {
     early_end();
   }
   // Nothing of the run can fail any more: every file is put in place.
-  publisher.commit(prog);
+  publisher.commit(prog, board_files);
 }
 
 // Memory ran out, wherever it happens (unwinding included): the fatal line

@@ -21,7 +21,7 @@ struct SinkContext {
   const Options& options;
   const ConfigRecord& config;
   const std::string& prog_name;
-  const BoardFiles& board_files;
+  BoardFiles& board_files;
   DirListings& listings;
   Publisher& publisher;
 };

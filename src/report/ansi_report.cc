@@ -62,7 +62,7 @@ std::string ansi_line(const std::string& x) {
   return out;
 }
 
-AnsiReport::AnsiReport(AnsiReportOptions options, const BoardFiles& board_files, DirListings& listings,
+AnsiReport::AnsiReport(AnsiReportOptions options, BoardFiles& board_files, DirListings& listings,
                        Publisher& publisher)
     : options_(std::move(options)),
       board_files_(board_files),
@@ -82,9 +82,9 @@ void AnsiReport::report(const AreaResult& result) {
 }
 
 void AnsiReport::finish_file() {
-  if (is_board_file(file_)) {
-    std::string what = file_.dos_name() + " (" + shown_host_path(file_.published_path()) +
-                       ") is one of the board's own files; it is not replaced";
+  if (const std::string no = conflict(file_); !no.empty()) {
+    std::string what =
+        file_.dos_name() + " (" + shown_host_path(file_.published_path()) + ") " + no + "; it is not replaced";
     file_.discard();
     fatal(kDosAccessDenied, Site::kAnsiFinish, what);
   }

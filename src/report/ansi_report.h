@@ -39,7 +39,7 @@ class AnsiReport final : public ReportSink {
  public:
   // As for TextReport: `board_files` are never written over, `listings` are
   // the run's, and `publisher` puts each finished file in place.
-  AnsiReport(AnsiReportOptions options, const BoardFiles& board_files, DirListings& listings, Publisher& publisher);
+  AnsiReport(AnsiReportOptions options, BoardFiles& board_files, DirListings& listings, Publisher& publisher);
 
   void area(const AreaResult& result) override { report(result); }
   void global(const AreaResult& result) override { report(result); }
@@ -51,10 +51,10 @@ class AnsiReport final : public ReportSink {
   // The last sequence, a check that the file is still none of the board's
   // files, and its hand-over to the publisher.
   void finish_file();
-  bool is_board_file(const DosFile& f) const { return board_files_.holds(f.target_identity()); }
+  std::string conflict(const DosFile& f) const { return own_file_conflict(board_files_, f, "ANSI report file"); }
 
   AnsiReportOptions options_;
-  const BoardFiles& board_files_;
+  BoardFiles& board_files_;
   DirListings& listings_;
   Publisher& publisher_;
   DosFile file_;  // the file being written

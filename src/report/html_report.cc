@@ -241,7 +241,7 @@ std::string html_page_end(const HostDateTime& made, const std::string& prog_name
          ")</time></footer>\n</body>\n</html>\n";
 }
 
-HtmlReport::HtmlReport(HtmlReportOptions options, const BoardFiles& board_files,
+HtmlReport::HtmlReport(HtmlReportOptions options, BoardFiles& board_files,
                        DirListings& listings, Publisher& publisher)
     : options_(std::move(options)), board_files_(board_files), listings_(listings), publisher_(publisher) {}
 
@@ -252,14 +252,15 @@ void HtmlReport::begin_run() {
   if (DosError e = file_.create_whole_host(options_.file, &listings_)) {
     fatal(e, Site::kHtmlCreate, file_.failure());
   }
-  if (is_board_file()) {
+  if (const std::string no = conflict(); !no.empty()) {
     write_diagnostic(options_.prog_name, Severity::kWarning,
                      "no web page written: " + options_.file + " (" +
                          shown_host_path(file_.published_path()) +
-                         ") is one of the board's own files");
+                         ") " + no);
     file_.discard();
     return;
   }
+  claim_report_file(board_files_, file_, "web page");
   writing_ = true;
   write(html_page_head(options_.look, options_.prog_name), Site::kHtmlWrite);
 }
@@ -278,9 +279,9 @@ void HtmlReport::finish() {
   if (!writing_) return;
   // A page the run has since found to be one of the board's own (a .DIR,
   // .DLS or FILE*.DEF read after it was created) is not put in place.
-  if (is_board_file()) {
+  if (const std::string no = conflict(); !no.empty()) {
     std::string what = options_.file + " (" + shown_host_path(file_.published_path()) +
-                       ") is one of the board's own files; it is not replaced";
+                       ") " + no + "; it is not replaced";
     file_.discard();
     fatal(kDosAccessDenied, Site::kHtmlFinish, what);
   }

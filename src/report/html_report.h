@@ -15,6 +15,7 @@
 #include "dos/publisher.h"
 #include "os/host.h"
 #include "report/report_layout.h"
+#include "report/report_files.h"
 #include "report/sink.h"
 
 namespace zorvane {
@@ -45,7 +46,7 @@ class HtmlReport final : public ReportSink {
  public:
   // As for TextReport: `board_files` are never written over, `listings` are
   // the run's, and `publisher` puts the finished page in place.
-  HtmlReport(HtmlReportOptions options, const BoardFiles& board_files, DirListings& listings,
+  HtmlReport(HtmlReportOptions options, BoardFiles& board_files, DirListings& listings,
              Publisher& publisher);
 
   // Reads the time of the run and creates the page, with its head. A page
@@ -61,10 +62,10 @@ class HtmlReport final : public ReportSink {
  private:
   void report(const AreaResult& result);
   void write(const std::string& html, Site site);
-  bool is_board_file() const { return board_files_.holds(file_.target_identity()); }
+  std::string conflict() const { return own_file_conflict(board_files_, file_, "web page"); }
 
   HtmlReportOptions options_;
-  const BoardFiles& board_files_;
+  BoardFiles& board_files_;
   DirListings& listings_;
   Publisher& publisher_;
   DosFile file_;

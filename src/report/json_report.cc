@@ -138,7 +138,7 @@ std::optional<CalendarDate> calendar_date(DateRec date) {
   return CalendarDate{year, date.month, date.day};
 }
 
-JsonReport::JsonReport(JsonReportOptions options, const BoardFiles& board_files, DirListings& listings,
+JsonReport::JsonReport(JsonReportOptions options, BoardFiles& board_files, DirListings& listings,
                        Publisher& publisher)
     : options_(std::move(options)), board_files_(board_files), listings_(listings), publisher_(publisher) {}
 
@@ -148,13 +148,14 @@ void JsonReport::write(const std::string& text) {
 
 void JsonReport::begin_run() {
   if (DosError e = file_.create_whole_host(options_.file, &listings_)) fatal(e, Site::kJsonCreate, file_.failure());
-  if (is_board_file()) {
+  if (const std::string no = conflict(); !no.empty()) {
     write_diagnostic(options_.prog_name, Severity::kWarning,
                      "no JSON file written: " + options_.file + " (" + shown_host_path(file_.published_path()) +
-                         ") is one of the board's own files");
+                         ") " + no);
     file_.discard();
     return;
   }
+  claim_report_file(board_files_, file_, "JSON document");
   writing_ = true;
   HostDateTime now;
   if (int e = host().local_now(&now)) {
@@ -206,9 +207,9 @@ void JsonReport::finish() {
   if (!writing_) return;
   // A document the run has since found to be one of the board's own files
   // (a .DIR or .DLS read after it was created) is not put in place.
-  if (is_board_file()) {
+  if (const std::string no = conflict(); !no.empty()) {
     std::string what =
-        shown_host_path(file_.published_path()) + " is one of the board's own files; it is not replaced";
+        shown_host_path(file_.published_path()) + " " + no + "; it is not replaced";
     file_.discard();
     fatal(kDosAccessDenied, Site::kJsonFinish, what);
   }

@@ -18,6 +18,7 @@
 #include "dos/path_resolver.h"
 #include "dos/publisher.h"
 #include "os/host.h"
+#include "report/report_files.h"
 #include "report/sink.h"
 
 namespace zorvane {
@@ -48,7 +49,7 @@ class JsonReport final : public ReportSink {
  public:
   // As for TextReport: `board_files` are never written over, `listings` are
   // the run's, and `publisher` puts the finished document in place.
-  JsonReport(JsonReportOptions options, const BoardFiles& board_files, DirListings& listings, Publisher& publisher);
+  JsonReport(JsonReportOptions options, BoardFiles& board_files, DirListings& listings, Publisher& publisher);
 
   // Creates the document and writes what comes ahead of the reports.
   void begin_run() override;
@@ -60,10 +61,10 @@ class JsonReport final : public ReportSink {
  private:
   void report(const AreaResult& result, bool is_global);
   void write(const std::string& text);
-  bool is_board_file() const { return board_files_.holds(file_.target_identity()); }
+  std::string conflict() const { return own_file_conflict(board_files_, file_, "JSON document"); }
 
   JsonReportOptions options_;
-  const BoardFiles& board_files_;
+  BoardFiles& board_files_;
   DirListings& listings_;
   Publisher& publisher_;
   DosFile file_;

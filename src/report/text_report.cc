@@ -21,7 +21,7 @@ std::string report_file_name_problem(const std::string& name) {
   return "";
 }
 
-TextReport::TextReport(TextReportOptions options, const BoardFiles& board_files, DirListings& listings,
+TextReport::TextReport(TextReportOptions options, BoardFiles& board_files, DirListings& listings,
                        Publisher& publisher)
     : options_(std::move(options)),
       board_files_(board_files),
@@ -47,10 +47,12 @@ void TextReport::begin_run() {
     std::string why;
     if (file_.create_whole(name, &listings_)) {
       why = "cannot create the report file " + file_.failure();
-    } else if (is_board_file(file_)) {
-      why = "the report file " + name + " (" + shown_host_path(file_.published_path()) + ") is the board's own " +
-            kConfigName;
+    } else if (const std::string no = conflict(file_); !no.empty()) {
+      why = "the report file " + name + " (" + shown_host_path(file_.published_path()) + ") " +
+            (board_files_.holds(file_.target_identity()) ? "is the board's own " + std::string(kConfigName) : no);
       file_.discard();
+    } else {
+      claim_report_file(board_files_, file_, "report file");
     }
     if (!why.empty()) {
       write_screen_line("Error - Can't open output file --> " + name, false);
@@ -82,9 +84,8 @@ void TextReport::report(const AreaResult& result) {
 void TextReport::finish_file(Site site) {
   // A report file the run has since found to be one of the board's own
   // (a .DIR, .DLS or FILE*.DEF read after it was opened) is not put in place.
-  if (is_board_file(file_)) {
-    std::string what =
-        file_.dos_name() + " (" + shown_host_path(file_.published_path()) + ") is one of the board's own files; it is not replaced";
+  if (const std::string no = conflict(file_); !no.empty()) {
+    std::string what = file_.dos_name() + " (" + shown_host_path(file_.published_path()) + ") " + no + "; it is not replaced";
     file_.discard();
     fatal(kDosAccessDenied, site, what);
   }

@@ -41,7 +41,7 @@ class TextReport final : public ReportSink {
  public:
   // `board_files` are never written over; `listings` are the run's, for
   // the report files' names; `publisher` puts each finished file in place.
-  TextReport(TextReportOptions options, const BoardFiles& board_files, DirListings& listings, Publisher& publisher);
+  TextReport(TextReportOptions options, BoardFiles& board_files, DirListings& listings, Publisher& publisher);
 
   // Opens the -f= file (a failure ends the run early) and writes the banner.
   void begin_run() override;
@@ -57,11 +57,12 @@ class TextReport final : public ReportSink {
   // The report file's last line, a check that it is still none of the
   // board's files, and its hand-over; a failure is fatal at `site`.
   void finish_file(Site site);
-  bool is_board_file(const DosFile& f) const { return board_files_.holds(f.target_identity()); }
+  // Why the file may not be written ("" when it may): see own_file_conflict.
+  std::string conflict(const DosFile& f) const { return own_file_conflict(board_files_, f, "report file"); }
   Destinations destinations(bool with_file);
 
   TextReportOptions options_;
-  const BoardFiles& board_files_;
+  BoardFiles& board_files_;
   DirListings& listings_;
   Publisher& publisher_;
   Printer printer_;  // reached at its first byte

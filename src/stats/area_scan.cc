@@ -192,7 +192,7 @@ void hand_over_history(const AreaContext& c, AreaHistory& h) {
   if (DosError e = c.publisher.hold_history(h.successor, history_path, read)) {
     fatal(e, Site::kSuccessorClose, h.successor.failure());
   }
-  c.board_files.add_name(host_path_key(history_path));
+  c.board_files.add_name(host_path_key(shown_host_path(history_path)));
 }
 
 }  // namespace
