@@ -136,6 +136,62 @@ TEST_F(Bulletins, AFatalEndLeavesYesterdaysBulletin) {
   EXPECT_EQ(temporaries("BULL"), std::vector<std::string>{});
 }
 
+// Every file the run reads or makes is kept from the report files, however
+// it comes to be one: a definition file read only after its report was
+// written, the -l=@ list, the DOSBox configuration, and the file another
+// kind of output writes.
+TEST_F(Bulletins, NoFileTheRunReadsOrMakesIsAReportFile) {
+  const std::string def2 = crlf_lines({"OTHER;Other;C:\\FILES\\UTILS\\"});
+  testkit::write_file(dir_.at("SL/FILE2.DEF"), def2);
+  testkit::write_file(dir_.at("FILES/UTILS/FILE2.DIR"), testkit::dir_bytes({{.name = "TWO.ZIP", .desc = "Two", .times = 2}}));
+  const std::string def1 = testkit::read_file(dir_.at("SL/FILE1.DEF"));
+  testkit::write_file(dir_.at("SL/AREAS.LST"), "FILE2\r\nAREAS\r\n");
+  testkit::write_file(dir_.at("SL/dosbox.conf"), "[autoexec]\nmount c " + dir_.path() + "\n");
+  const std::string conf = testkit::read_file(dir_.at("SL/dosbox.conf"));
+
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::string kept;     // the file that must stay as it was (in SL)
+    std::string warning;  // the warning that names it
+  };
+  const std::string sl = dir_.at("SL");
+  const Case cases[] = {
+      // FILE2.DEF is read after FILE1.DEF's areas were reported: the run's
+      // report for area FILE2 is left out at the end.
+      {{"-e=DEF"}, {}, "FILE2.DEF",
+       "no report file written: FILE2.DEF (" + sl + "/FILE2.DEF) is one of the board's own files, read after the "
+       "report was written\n"},
+      {{"-l=@AREAS", "-e=LST"}, {}, "AREAS.LST", ""},
+      {{"-e=CONF", "-d"}, {{"ZORVANE_DOSBOX_CONF", sl + "/dosbox.conf"}}, "dosbox.conf", ""},
+  };
+  for (const Case& c : cases) {
+    // An area whose report file would be the list or the configuration.
+    testkit::write_file(dir_.at("SL/FILE1.DEF"), def1 + crlf_lines({"FILE2;Second;C:\\FILES\\UTILS\\",
+                                                                    "AREAS;Areas;C:\\FILES\\UTILS\\",
+                                                                    "dosbox;Conf;C:\\FILES\\UTILS\\"}));
+    testkit::write_file(dir_.at("FILES/UTILS/AREAS.DIR"), testkit::dir_bytes({{.name = "A.ZIP", .desc = "A", .times = 1}}));
+    testkit::write_file(dir_.at("FILES/UTILS/DOSBOX.DIR"), testkit::dir_bytes({{.name = "B.ZIP", .desc = "B", .times = 1}}));
+    Result r = run(c.args, "SL", false, c.env);
+    EXPECT_EQ(r.exit_code, 0) << c.kept << ": " << r.err;
+    EXPECT_EQ(testkit::read_file(dir_.at("SL/FILE2.DEF")), def2) << c.kept;
+    EXPECT_EQ(testkit::read_file(dir_.at("SL/AREAS.LST")), "FILE2\r\nAREAS\r\n") << c.kept;
+    EXPECT_EQ(testkit::read_file(dir_.at("SL/dosbox.conf")), conf) << c.kept;
+    EXPECT_TRUE(has(r.err, c.warning.empty() ? c.kept + ") is one of the board's own files" : c.warning))
+        << c.kept << ": " << r.err;
+    EXPECT_EQ(temporaries("SL"), std::vector<std::string>{}) << c.kept;
+  }
+
+  // --json= and -e= naming one file: the JSON document keeps it, and the
+  // area's report file is left out.
+  Result r = run({"--json=GAMES.TXT", "-e=TXT"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(testkit::read_file(dir_.at("BULL/GAMES.TXT")).starts_with("{")) << "the JSON document";
+  EXPECT_TRUE(has(r.err, "no report file written: GAMES.TXT (" + dir_.at("BULL/GAMES.TXT") +
+                             ") is also the run's JSON document\n"))
+      << r.err;
+}
+
 TEST_F(Bulletins, TheBoardsOwnFilesAreNeverReportFiles) {
   const std::string config = testkit::read_file(dir_.at("SL/CONFIG.BBS"));
   const std::string games = testkit::read_file(dir_.at("FILES/GAMES/GAMES.DIR"));

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/board_files.h"
 #include "base/dos_error.h"
 #include "os/host_paths.h"  // the host path rules the resolver builds paths with
 
@@ -27,6 +28,7 @@ namespace zorvane {
 struct DriveTable {
   std::array<std::string, 26> root;  // drive A: to Z:, "" when it has none
   std::string source;  // the DOSBox configuration the folders are from ("" for none)
+  FileIdentity source_identity{0, 0};  // which host file it is
 };
 
 // Hands the resolver the drive table it consults from now on (nullptr: none,

@@ -274,7 +274,7 @@ struct Reader {
 };
 
 // The whole file, or false with the reason.
-bool read_bytes(const std::string& path, std::string* bytes, std::string* reason) {
+bool read_bytes(const std::string& path, std::string* bytes, std::string* reason, FileIdentity* identity) {
   int fd = -1;
   if (int e = host().open_read(path, &fd)) {
     *reason = e == EISDIR ? "is a directory" : host().error_text(e);
@@ -283,6 +283,7 @@ bool read_bytes(const std::string& path, std::string* bytes, std::string* reason
   HostStat st;
   int e = host().fstat(fd, &st);
   if (e == 0 && st.is_dir) e = EISDIR;
+  if (e == 0) *identity = {st.device, st.inode};
   std::vector<char> buf(64 * 1024);
   while (e == 0) {
     size_t got = 0;
@@ -308,7 +309,7 @@ bool read_dosbox_conf(const std::string& path, DriveTable* drives,
   // Made whole, so that the folders of relative mounts are whole too.
   std::string full = shown_host_path(expand_home(path));
   std::string bytes, reason;
-  if (!read_bytes(full, &bytes, &reason)) {
+  if (!read_bytes(full, &bytes, &reason, &drives->source_identity)) {
     *why = "cannot read the DOSBox configuration " + full + ": " + reason;
     return false;
   }

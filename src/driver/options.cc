@@ -88,6 +88,7 @@ bool read_name_list(Parse& p, std::string file_name, std::string* why) {
     *why = "cannot open the name list file " + f.failure();
     return false;
   }
+  p.o.list_files.push_back(f.identity());
   for_each_line(f, Site::kNameListRead, [&](const std::string& line) { add_name(p, line); });
   if (DosError e = f.close()) fatal(e, Site::kNameListClose, f.failure());
   return true;
@@ -136,6 +137,7 @@ bool read_exclusions(Options& o, std::string file_name, std::string* why) {
     *why = "cannot open the exclusion list file " + f.failure();
     return false;
   }
+  o.list_files.push_back(f.identity());
   bool ok = true;
   for_each_line(f, Site::kNameListRead, [&](const std::string& line) {
     std::string pattern = line.substr(0, line.find(';'));

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/board_files.h"
+
 namespace zorvane {
 
 // The most -l= names a run keeps.
@@ -36,6 +38,8 @@ struct Options {
   std::vector<std::string> exclude_areas;
   uint32_t min_downloads = 0;     // --min-downloads=: fewer downloads in the period are not listed
   bool totals = false;            // --totals: a totals line after each text report's entries
+  // The list files read (-l=@, --exclude=@), which no report file may replace.
+  std::vector<FileIdentity> list_files;
 };
 
 // The folders --directory= names, in order: each becomes the current folder

@@ -207,6 +207,10 @@ void run_sequence(const std::vector<std::string>& argv) {
   // The board's lock outlives the publisher: it is held until every file is in place.
   BoardLock board_lock;
   Publisher publisher(settings.lock_wait);
+  // The files read before the board (list files, the DOSBox configuration)
+  // are the run's own too: no report file may replace them.
+  for (const FileIdentity& id : options.list_files) board_files.add(id);
+  if (!drives.source.empty()) board_files.add(drives.source_identity);
   std::string config_host_path;
   const ConfigRecord config = read_config(options.config_path, prog, board_files, &config_host_path);
 
