@@ -93,6 +93,8 @@ void Publisher::check_all() const {
     if (p.history) {
       HostStat st;
       int e = host().lstat(p.final_path, &st);
+      // A link the run followed to read the history: what it names counts.
+      if (e == 0 && st.is_symlink) e = host().stat(p.final_path, &st);
       if (e != 0 && e != ENOENT) fatal(dos_error(e), Site::kCommitCheck, p.name + ": " + host().error_text(e));
       const bool none_read = p.history_identity == FileIdentity{0, 0};
       if (none_read && e == 0) {
