@@ -41,7 +41,9 @@ BoardLock::~BoardLock() {
 }
 
 void BoardLock::take(const std::string& config_path, unsigned wait_seconds, const std::string& prog) {
-  const std::string where = "the board (" + shown_host_path(host_folder_of(config_path)) + ")";
+  std::string folder = shown_host_path(host_folder_of(config_path));
+  if (folder.size() > 1 && is_host_separator(folder.back())) folder.pop_back();
+  const std::string where = "the board (" + folder + ")";
   if (int e = host().open_lock_target(config_path, &fd_)) {
     fatal(dos_error(e), Site::kHistoryLock, "opening " + where + " to lock it: " + host().error_text(e));
   }
