@@ -82,6 +82,21 @@ struct Case {
 
 std::string cut(std::string s, size_t n) { return s.substr(0, n); }
 
+// The temporaries a run leaves anywhere under the board (successors
+// *.$$$, report files' *.~zorvane.*), as " name" each; "" when none. However
+// a run ends, it leaves none.
+std::string temporaries_left(const std::string& root) {
+  std::string left;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           root, std::filesystem::directory_options::skip_permission_denied, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.ends_with(".$$$") || name.find(".~zorvane.") != std::string::npos) left += " " + name;
+  }
+  return left;
+}
+
 // A string literal with its NUL bytes.
 template <size_t n>
 std::string lit(const char (&s)[n]) {
@@ -259,12 +274,21 @@ std::vector<Case> cases() {
               History::kOld);
   }
 
-  // Output on a full disk: the first line written to it is the fatal line.
+  // Output on a full disk: a device takes no temporary, so its bytes are
+  // held and written at the run's end, report files before history files:
+  // the write fails there, and no history file has moved on.
   c.push_back({.name = "report file on a full disk (-f=/dev/full)",
                .args = {"-s", "-d", "-f=/dev/full"},
                .code = 101,
-               .last = "Runtime error 101 at 0301:0002.\r\n",
-               .history = History::kOld});
+               .last = "Runtime error 101 at 0104:0003.\r\n",
+               .history = History::kOld,
+               .check = [](const Board& b, const testkit::Result& r) {
+                 EXPECT_EQ(r.err,
+                           "zorvane: error: putting the run's files in place (renaming one, or writing one held in "
+                           "memory): /DEV/FULL (/dev/full): No space left on device; put in place: 0 of 1 report "
+                           "files, 0 of 1 history files; not put in place: /DEV/FULL (/dev/full), " +
+                               b.tmp.at("AREA1/AREA1.DLS") + "\n");
+               }});
 
   // Permissions, as an ordinary user.
   c.push_back({.name = "report file in a read-only directory",
@@ -285,7 +309,7 @@ std::vector<Case> cases() {
                .cwd = "RO",
                .code = 5,
                .last = "Runtime error 005 at 0302:0001.\r\n",
-               .history = History::kNew,  // the area's history is rewritten before its report
+               .history = History::kOld,  // a run that ends early puts nothing in place
                .after_write = [](Board& b) {
                  testkit::make_dirs(b.tmp.at("RO"));
                  ::chmod(b.tmp.at("RO").c_str(), 0555);
@@ -384,6 +408,7 @@ TEST(DamagedInputs, EachEndsAsStatedAndNoHistoryIsLost) {
         break;
     }
     if (k.check) k.check(b, r);
+    EXPECT_EQ(temporaries_left(b.tmp.path()), "");
   }
   std::printf("[ damaged inputs ] %d cases run, %d skipped%s%s\n", tried, skipped,
               skipped ? ": " : "", skip_reason.c_str());
