@@ -12,6 +12,7 @@ target_sources(zorvane_tests PRIVATE
   tests/discovery_e2e_test.cc
   tests/example_board_e2e_test.cc
   tests/first_week_e2e_test.cc
+  tests/folder_links_e2e_test.cc
   tests/history_concurrency_e2e_test.cc
   tests/history_e2e_test.cc
   tests/manpage_sites_test.cc

@@ -127,6 +127,8 @@ std::string temporary_name(const std::string& target) {
 }  // namespace
 
 DosError DosFile::fail_errno(int host_errno, bool on_write) {
+  // A link on the way in a folder's place, not followed: a name the run does not trust.
+  if (host_errno == kUntrustedLink) return refuse(host().last_refusal());
   return fail(dos_error(host_errno, on_write), host().error_text(host_errno));
 }
 

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "os/host.h"
+
 namespace zorvane {
 
 DosError dos_error(int e, bool on_write) {
@@ -19,6 +21,7 @@ DosError dos_error(int e, bool on_write) {
 #endif
     case EPIPE: return on_write ? kDosDiskFull : kDosHardwareFault;
     case ENOMEM: return kDosOutOfMemory;
+    case kUntrustedLink: return kDosAccessDenied;  // a name the run does not trust
     default: return kDosHardwareFault;
   }
 }

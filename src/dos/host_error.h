@@ -7,7 +7,8 @@
 namespace zorvane {
 
 // Maps a host errno to its DOS error number. On a write, EPIPE is a full
-// disk (101) like ENOSPC; elsewhere it is a hardware fault.
+// disk (101) like ENOSPC; elsewhere it is a hardware fault. A link on the
+// way that the run does not follow (kUntrustedLink) is access denied (5).
 DosError dos_error(int host_errno, bool on_write = false);
 
 }  // namespace zorvane

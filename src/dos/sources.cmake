@@ -18,4 +18,5 @@ list(APPEND ZORVANE_TEST_SOURCES
   src/dos/link_trust_test.cc
   src/dos/path_resolver_test.cc
   src/dos/printer_test.cc
+  src/dos/publisher_test.cc
 )

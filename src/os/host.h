@@ -50,6 +50,12 @@ struct HostDateTime {
   int utc_offset_minutes = 0;  // east of UTC positive
 };
 
+// What an operation fails with when a symbolic link on its way (in a
+// folder's place) is one the run does not follow: one the run's user, root
+// or the owner of the folder it finally names does not own. Outside the
+// range of errno values; last_refusal() says why.
+inline constexpr int kUntrustedLink = 0x10001;
+
 // How open_write treats the file. kCreateNew fails with EEXIST when any
 // entry of that name is there, a symbolic link included (never followed).
 // kInPlace opens an existing file as it is (never created, never emptied)
@@ -69,6 +75,10 @@ const char* host_op_name(HostOp op);
 // Windows), or a pipe to the lp program (Host::spawn_writer, on POSIX).
 bool default_printer_is_spooled();
 
+// On a real machine every operation that takes a path walks the folders on
+// its way one at a time, judging each symbolic link met there (see
+// kUntrustedLink), and acts on the last component in the folder so held;
+// what it does with a link there is as each says.
 class Host {
  public:
   virtual ~Host() = default;
@@ -173,6 +183,10 @@ class Host {
   // A number no other process can foresee, for the names of temporary
   // files (not counted).
   virtual uint64_t random_number() = 0;
+  // Why the last operation that failed with kUntrustedLink did: the link,
+  // its owner, the owner of what it names, and the fix (not counted).
+  // error_text(kUntrustedLink) says the same.
+  virtual std::string last_refusal() = 0;
 };
 
 // The host in use. Starts as the real machine.

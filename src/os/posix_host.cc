@@ -1,5 +1,6 @@
 // The real machine: every system call of the program is in this file.
 #include "os/system_host.h"
+#include "os/posix_folders.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -76,8 +77,8 @@ class PosixHost final : public SystemHost {
   int do_open_read(const std::string& path, int* fd) override {
     // Non-blocking, so that a fifo in a file's place cannot hang the run
     // (the caller refuses anything but a regular file); blocking again after.
-    int r = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (r < 0) return errno;
+    int r = -1;
+    if (int e = open_at(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK, &r)) return e;
     int flags = ::fcntl(r, F_GETFL);
     if (flags >= 0) ::fcntl(r, F_SETFL, flags & ~O_NONBLOCK);
     *fd = r;
@@ -91,10 +92,7 @@ class PosixHost final : public SystemHost {
       case WriteMode::kCreateNew: flags |= O_EXCL | O_NOFOLLOW; break;
       case WriteMode::kInPlace: flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC; break;
     }
-    int r = ::open(path.c_str(), flags, 0666);
-    if (r < 0) return errno;
-    *fd = r;
-    return 0;
+    return open_at(path, flags, fd);
   }
   int read(int fd, void* buf, size_t n, size_t* got) override {
     for (;;) {
@@ -122,17 +120,34 @@ class PosixHost final : public SystemHost {
   int close(int fd) override { return ::close(fd) != 0 && errno != EINTR ? errno : 0; }
   int do_stat(const std::string& path, HostStat* st) override {
     struct stat s;
-    if (::stat(path.c_str(), &s) != 0) return errno;
+    if (int e = at_entry(path, [&s](int dir, const char* name) { return stat_at(dir, name, &s, 0); })) return e;
     fill_stat(s, st);
     return 0;
   }
   int do_lstat(const std::string& path, HostStat* st) override {
     struct stat s;
-    if (::lstat(path.c_str(), &s) != 0) return errno;
+    if (int e = at_entry(path, [&s](int dir, const char* name) { return stat_at(dir, name, &s, AT_SYMLINK_NOFOLLOW); })) {
+      return e;
+    }
     fill_stat(s, st);
     return 0;
   }
   int do_real_path(const std::string& path, std::string* resolved) override {
+    // The last component followed as the system does, in its folder held;
+    // the whole path as /proc tells it for what is open.
+    int fd = -1;
+    if (int e = at_entry(path, [&fd](int dir, const char* name) { return open_in(dir, name, O_PATH | O_CLOEXEC, &fd); })) {
+      return e;
+    }
+    std::string whole(4096, '\0');
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), whole.data(), whole.size());
+    ::close(fd);
+    if (n > 0 && static_cast<size_t>(n) < whole.size() && whole[0] == '/') {
+      whole.resize(static_cast<size_t>(n));
+      *resolved = std::move(whole);
+      return 0;
+    }
+    // No /proc: the system's own walk, its folders judged just before.
     char* r = ::realpath(path.c_str(), nullptr);
     if (r == nullptr) return errno;
     *resolved = r;
@@ -140,25 +155,42 @@ class PosixHost final : public SystemHost {
     return 0;
   }
   int do_read_link(const std::string& path, std::string* target) override {
-    std::string buf(256, '\0');
-    for (;;) {
-      ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
-      if (n < 0) return errno;
-      if (static_cast<size_t>(n) < buf.size()) {
-        buf.resize(static_cast<size_t>(n));
-        *target = std::move(buf);
-        return 0;
+    return at_entry(path, [target](int dir, const char* name) {
+      std::string buf(256, '\0');
+      for (;;) {
+        ssize_t n = ::readlinkat(dir, name, buf.data(), buf.size());
+        if (n < 0) return errno;
+        if (static_cast<size_t>(n) < buf.size()) {
+          buf.resize(static_cast<size_t>(n));
+          *target = std::move(buf);
+          return 0;
+        }
+        buf.resize(buf.size() * 2);  // perhaps cut short: read again with more room
       }
-      buf.resize(buf.size() * 2);  // perhaps cut short: read again with more room
-    }
+    });
   }
   int chmod(int fd, unsigned mode) override { return ::fchmod(fd, static_cast<mode_t>(mode)) != 0 ? errno : 0; }
   int chown(int fd, unsigned uid, unsigned gid) override {
     return ::fchown(fd, static_cast<uid_t>(uid), static_cast<gid_t>(gid)) != 0 ? errno : 0;
   }
   int do_list_dir(const std::string& path, std::vector<std::string>* names) override {
-    DIR* d = ::opendir(path.c_str());
-    if (d == nullptr) return errno;
+    int fd = -1;
+    constexpr int kListing = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    int e = in_folder(path, [&fd](int dir) { return open_in(dir, ".", kListing, &fd); });
+    if (running_out(e)) {
+      // Too few descriptors for a folder held and its listing: the folder
+      // alone, when no link is anywhere on its path.
+      folders_.let_go();
+      const int whole = open_whole_without_links(path, kListing, &fd);
+      if (whole != ELOOP && whole != ENOSYS) e = whole;
+    }
+    if (e != 0) return e;
+    DIR* d = ::fdopendir(fd);
+    if (d == nullptr) {
+      const int e = errno;
+      ::close(fd);
+      return e;
+    }
     errno = 0;
     while (struct dirent* e = ::readdir(d)) {
       std::string n = e->d_name;
@@ -169,10 +201,14 @@ class PosixHost final : public SystemHost {
     return err;
   }
   int do_rename(const std::string& from, const std::string& to) override {
-    return ::rename(from.c_str(), to.c_str()) != 0 ? errno : 0;
+    FolderEntry a, b;
+    int e = folders_.entry(from, &a);
+    if (e == 0) e = folders_.entry(to, &b);
+    if (e == 0 && ::renameat(a.dir_fd(), a.name.c_str(), b.dir_fd(), b.name.c_str()) != 0) e = errno;
+    return e;
   }
   int do_unlink(const std::string& path) override {
-    return ::unlink(path.c_str()) != 0 ? errno : 0;
+    return at_entry(path, [](int dir, const char* name) { return ::unlinkat(dir, name, 0) != 0 ? errno : 0; });
   }
   int write_stdout(const void* buf, size_t n) override { return write(STDOUT_FILENO, buf, n); }
   int spawn_writer(const std::vector<std::string>& argv, int* fd, int* pid) override {
@@ -289,6 +325,7 @@ class PosixHost final : public SystemHost {
   }
   void write_stderr(const void* buf, size_t n) override { write(STDERR_FILENO, buf, n); }
   std::string error_text(int host_errno) override {
+    if (host_errno == kUntrustedLink) return folders_.last_refusal();
     char buf[256];
     // The GNU strerror_r, which may return a static text instead of filling buf.
     return ::strerror_r(host_errno, buf, sizeof buf);
@@ -297,13 +334,16 @@ class PosixHost final : public SystemHost {
   unsigned user_id() override { return static_cast<unsigned>(::geteuid()); }
   unsigned group_id() override { return static_cast<unsigned>(::getegid()); }
   std::string user_name(unsigned uid) override {
-    struct passwd pw;
-    struct passwd* found = nullptr;
-    std::vector<char> buf(16384);
-    if (::getpwuid_r(static_cast<uid_t>(uid), &pw, buf.data(), buf.size(), &found) != 0 || found == nullptr) return "";
-    return found->pw_name != nullptr ? std::string(found->pw_name) : std::string();
+    return user_name_of(uid);
   }
-  int do_change_dir(const std::string& path) override { return ::chdir(path.c_str()) != 0 ? errno : 0; }
+  std::string last_refusal() override { return folders_.last_refusal(); }
+  int do_change_dir(const std::string& path) override {
+    // The folder entered is one on the way of every relative name after:
+    // it is walked, and judged, as one.
+    int e = in_folder(path, [](int dir) { return dir == AT_FDCWD ? 0 : ::fchdir(dir) != 0 ? errno : 0; });
+    if (e == 0) folders_.current_dir_changed();
+    return e;
+  }
   std::string current_dir() override {
     char buf[4096];
     return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
@@ -395,6 +435,58 @@ class PosixHost final : public SystemHost {
     *value = v;
     return true;
   }
+
+ private:
+  static int stat_at(int dir, const char* name, struct stat* s, int flags) {
+    return ::fstatat(dir, name, s, flags) != 0 ? errno : 0;
+  }
+  static int open_in(int dir, const char* name, int flags, int* fd) {
+    int r;
+    do {
+      r = ::openat(dir, name, flags, 0666);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return errno;
+    *fd = r;
+    return 0;
+  }
+  static bool running_out(int e) { return e == EMFILE || e == ENFILE; }
+  // Does op(folder, name) on the last component of `path`, in its folder
+  // walked; with descriptors running out, once more without the held ones.
+  template <class Op>
+  int at_entry(const std::string& path, Op op) {
+    for (int attempt = 0;; ++attempt) {
+      FolderEntry at;
+      int e = folders_.entry(path, &at);
+      if (e == 0) e = op(at.dir_fd(), at.name.c_str());
+      if (!running_out(e) || attempt == 1) return e;
+      at = FolderEntry();
+      folders_.let_go();
+    }
+  }
+  // Does op(folder) on `path` walked as a folder, its last component too.
+  template <class Op>
+  int in_folder(const std::string& path, Op op) {
+    for (int attempt = 0;; ++attempt) {
+      std::shared_ptr<HeldFolder> at;
+      int e = folders_.folder(path, &at);
+      if (e == 0) e = op(at ? at->fd : AT_FDCWD);
+      if (!running_out(e) || attempt == 1) return e;
+      at.reset();
+      folders_.let_go();
+    }
+  }
+  // Opens the last component of `path` in its folder walked. With too few
+  // descriptors for a folder and the file, the file alone, when no link
+  // is anywhere on its path.
+  int open_at(const std::string& path, int flags, int* fd) {
+    int e = at_entry(path, [flags, fd](int dir, const char* name) { return open_in(dir, name, flags, fd); });
+    if (!running_out(e)) return e;
+    folders_.let_go();
+    const int whole = open_whole_without_links(path, flags, fd);
+    return whole == ELOOP || whole == ENOSYS ? e : whole;
+  }
+
+  HeldFolders folders_;
 };
 
 PosixHost g_real;

@@ -699,6 +699,7 @@ class WindowsHost final : public SystemHost {
     }
     return n;
   }
+  std::string last_refusal() override { return last_refusal_; }
   bool get_env(const std::string& name, std::string* value) override {
     const std::wstring w = wide(name);
     DWORD n = ::GetEnvironmentVariableW(w.c_str(), nullptr, 0);
@@ -754,6 +755,8 @@ class WindowsHost final : public SystemHost {
     return 0;
   }
   int plain_error(int e) override { return bare(e); }
+  // Why the last reparse point on a path's way was not followed.
+  std::string last_refusal_;
   // One call writes at most this much.
   static DWORD chunk_of(size_t n) { return n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n); }
   int write_handle(HANDLE h, const void* buf, size_t n) {

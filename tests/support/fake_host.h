@@ -135,6 +135,8 @@ class FakeHost : public Host {
   int truncate(int fd, uint64_t size) override;
   int write_waiting(int fd, const void* buf, size_t n, unsigned) override { return write(fd, buf, n); }
   uint64_t random_number() override { return ++random_; }
+  // Every file and the run are root's here: no link is ever refused.
+  std::string last_refusal() override { return ""; }
 
  private:
   struct Node {

@@ -74,6 +74,7 @@ class HostWrapper : public Host {
     return inner_.write_waiting(fd, buf, n, wait_ms);
   }
   uint64_t random_number() override { return inner_.random_number(); }
+  std::string last_refusal() override { return inner_.last_refusal(); }
 
  private:
   Host& inner_;
