@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #endif
 
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "dos/text_file.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/fault_host.h"
@@ -202,7 +206,12 @@ TEST(DosFile, MovesHandOverTheOpenFileAndItsTemporary) {
     EXPECT_FALSE(f.is_open());
   }
   EXPECT_TRUE(moved.is_open());
-  EXPECT_EQ(fake.names("/board"), (std::vector<std::string>{"A.DIR", "OLD.TXT", "OLD.TXT.~zorvane.4242"}));
+  // Its temporary: the name, the process number and a random part.
+  const std::vector<std::string> names = fake.names("/board");
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0], "A.DIR");
+  EXPECT_EQ(names[1], "OLD.TXT");
+  EXPECT_TRUE(std::regex_match(names[2], std::regex(R"(OLD\.TXT\.~zorvane\.4242\.[0-9a-f]{16})"))) << names[2];
 
   DosFile reader;
   ASSERT_EQ(reader.open_read("/board/A.DIR"), kDosOk);

@@ -126,6 +126,9 @@ TEST_F(AnsiReportFile, TheWorkedExampleInColour) {
                                "",
                            }) +
                            kNo;
+  sink.finish();
+  EXPECT_EQ(testkit::read_file(dir.at("UPLOADS.ANS")), std::string(5000, 'o')) << "put in place only by the commit";
+  publisher.commit("zorvane");
   EXPECT_EQ(testkit::read_file(dir.at("UPLOADS.ANS")), want);
   EXPECT_EQ(fh.captured, "") << "nothing reaches the screen";
   EXPECT_EQ(testkit::list_dir(dir.path()), std::vector<std::string>{"UPLOADS.ANS"});
@@ -139,6 +142,8 @@ TEST_F(AnsiReportFile, TwoReportsInOneFileAreNamedAndTheLaterStays) {
   AreaResult global;
   global.name = kGlobalName;
   sink.global(global);
+  sink.finish();
+  publisher.commit("zorvane");
   // The file's host path between the parentheses, as the host writes it.
   const std::string& err = fh.captured_err;
   EXPECT_TRUE(err.starts_with("zorvane: warning: reports Global and Global both go to Global.ANS (") &&
@@ -147,6 +152,7 @@ TEST_F(AnsiReportFile, TwoReportsInOneFileAreNamedAndTheLaterStays) {
   const std::string file = testkit::read_file(dir.at("Global.ANS"));
   EXPECT_EQ(file.find("FILE1.ZIP"), std::string::npos) << "the area's report was replaced";
   EXPECT_NE(file.find("(Global) as of"), std::string::npos) << file;
+  EXPECT_EQ(testkit::list_dir(dir.path()), std::vector<std::string>{"Global.ANS"}) << "the earlier one's temporary is left";
 }
 
 // On DOS and Windows such a file would be the device (the console, a
@@ -180,54 +186,94 @@ TEST_F(AnsiReportFile, AFileThatCannotBeCreatedIsFatal) {
   EXPECT_EQ(fh.captured, "");
 }
 
-// Every operation of a report that replaces yesterday's file, failed in
-// turn: the run ends at the operation's own site, and the board still shows
-// the whole old file, with no temporary beside it.
+// A file's identity on the host: which file a name stands for.
+FileIdentity identity_of(const std::string& path) {
+  HostStat st;
+  EXPECT_EQ(real_host().stat(path, &st), 0) << path;
+  return {st.device, st.inode};
+}
+
+// Every operation of a report that replaces yesterday's file, its run's
+// commit included, failed in turn: the run ends at the operation's own site,
+// and, when it failed before the file was renamed, the board still shows the
+// old file, with no temporary beside it once the run has let go of its files.
 TEST_F(AnsiReportFile, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldFile) {
-  {
-    AnsiReport first(options, board_files, listings, publisher);
-    first.area(uploads());
-  }
+  // One run: the report and the commit at its end, with a publisher of its own.
+  auto run = [&](long* commit_from) {
+    Publisher run_publisher;
+    AnsiReport sink(options, board_files, listings, run_publisher);
+    sink.area(uploads());
+    sink.finish();
+    if (commit_from != nullptr) *commit_from = fh.operations();
+    run_publisher.commit("zorvane");
+  };
+  run(nullptr);
   const std::string old_file = testkit::read_file(dir.at("UPLOADS.ANS"));
   const long start = fh.operations();
-  {
-    AnsiReport again(options, board_files, listings, publisher);
-    again.area(uploads());
-  }
+  long commit_from = 0;
+  run(&commit_from);
   const std::vector<LoggedOp> ops(fh.log().begin() + start, fh.log().end());
-  ASSERT_GE(ops.size(), 5u);
-  // The file is created, its 13 lines written at once and then its last sequence;
-  // it gets the old file's permission bits, is closed and renamed over it.
+  const size_t commit = static_cast<size_t>(commit_from - start);
+  // The file is created (and what it and its folder are noted), its 13
+  // lines written at once and then its last sequence; it gets the old file's permission bits (and, where no file
+  // system can be synced at once, reaches the disk) and is closed. The
+  // commit checks the new file and its folder, makes the new file reach the
+  // disk, renames it over the old one and makes the rename durable.
   long created = 0;
   while (created < static_cast<long>(ops.size()) && ops[static_cast<size_t>(created)].op != HostOp::kOpenWrite) {
     ++created;
   }
   ASSERT_LT(created, static_cast<long>(ops.size()));
-  const size_t n = ops.size();
-  ASSERT_EQ(ops[n - 4].op, HostOp::kWrite);
-  ASSERT_EQ(ops[n - 3].op, HostOp::kChmod);
-  ASSERT_EQ(ops[n - 2].op, HostOp::kClose);
-  ASSERT_EQ(ops[n - 1].op, HostOp::kRename);
+  // What the new file and its folder are is noted as it is made, for the commit's check.
+  ASSERT_EQ(ops[static_cast<size_t>(created) + 1].op, HostOp::kFstat);
+  ASSERT_EQ(ops[static_cast<size_t>(created) + 2].op, HostOp::kStat);
+  created += 2;
+  const bool syncs_file_system = real_host().syncs_file_systems();
+  std::vector<HostOp> end = {HostOp::kWrite, HostOp::kChmod};
+  if (!syncs_file_system) end.push_back(HostOp::kFsync);
+  end.push_back(HostOp::kClose);
+  std::vector<HostOp> committed = {HostOp::kStat, HostOp::kStat};
+  if (syncs_file_system) committed.push_back(HostOp::kFsync);
+  committed.push_back(HostOp::kRename);
+  committed.push_back(HostOp::kFsync);
+  ASSERT_GE(commit, end.size());
+  std::vector<HostOp> got_end, got_committed;
+  for (size_t k = commit - end.size(); k < ops.size(); ++k) (k < commit ? got_end : got_committed).push_back(ops[k].op);
+  ASSERT_EQ(got_end, end);
+  ASSERT_EQ(got_committed, committed);
+  const size_t renamed = ops.size() - 2;
 
-  for (size_t k = 0; k < n; ++k) {
+  for (size_t k = 0; k < ops.size(); ++k) {
     const HostOp op = ops[k].op;
     Site want = Site::kAnsiWrite;
+    int number = 162;
     if (static_cast<long>(k) <= created) want = Site::kAnsiCreate;
-    if (k >= n - 4) want = Site::kAnsiFinish;
+    if (k >= commit - end.size()) want = Site::kAnsiFinish;
     if (op == HostOp::kClock) want = Site::kReportDate;
+    if (k >= commit) {
+      // A file or folder that cannot be looked at is no longer known to be the run's.
+      want = op == HostOp::kStat ? Site::kCommitCheck : k < renamed ? Site::kCommitSync : Site::kCommitPlace;
+      if (op == HostOp::kStat) number = 5;
+    }
     const std::string label = "operation " + std::to_string(k + 1) + " (" + host_op_name(op) + ")";
+    const FileIdentity before = identity_of(dir.at("UPLOADS.ANS"));
     fh.fail_at(fh.operations() + static_cast<long>(k) + 1, EIO);
     try {
-      AnsiReport sink(options, board_files, listings, publisher);
-      sink.area(uploads());
+      run(nullptr);
       ADD_FAILURE() << "no fatal end at " << label;
     } catch (const RunEnd& end) {
       EXPECT_EQ(end.kind, RunEnd::Kind::kFatal) << label;
-      EXPECT_EQ(end.error.number, 162) << label;
+      EXPECT_EQ(end.error.number, number) << label;
       EXPECT_EQ(end.site, want) << label;
     }
     EXPECT_TRUE(fh.injected()) << label;
     EXPECT_EQ(testkit::read_file(dir.at("UPLOADS.ANS")), old_file) << label;
+    // Only a failure to make the rename durable comes after the new file is in place.
+    if (k > renamed) {
+      EXPECT_NE(identity_of(dir.at("UPLOADS.ANS")), before) << label << ": the new file is not in place";
+    } else {
+      EXPECT_EQ(identity_of(dir.at("UPLOADS.ANS")), before) << label << ": the old file was replaced";
+    }
     EXPECT_EQ(testkit::list_dir(dir.path()), std::vector<std::string>{"UPLOADS.ANS"}) << label;
   }
 }

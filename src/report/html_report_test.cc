@@ -94,7 +94,11 @@ class HtmlReportPage : public ::testing::Test {
   }
   void TearDown() override { ASSERT_EQ(chdir(old_cwd), 0); }
 
-  void run_page() {
+  // One run of the sink and the commit at its end, with a publisher of its
+  // own, let go of as the run ends; *commit_from, when given, is the number
+  // of operations done before the commit.
+  void run_page(long* commit_from = nullptr) {
+    Publisher publisher;
     HtmlReport sink(options, board_files, listings, publisher);
     sink.begin_run();
     sink.area(uploads());
@@ -103,22 +107,24 @@ class HtmlReportPage : public ::testing::Test {
     global.description.clear();
     sink.global(global);
     sink.finish();
+    if (commit_from != nullptr) *commit_from = fh.operations();
+    publisher.commit("zorvane");
   }
 
   HtmlReportOptions options;
   BoardFiles board_files;
   DirListings listings;
-  Publisher publisher;
   testkit::TempDir dir;
   char old_cwd[4096];
   FaultHost fh{real_host()};
   ScopedHost scope{&fh};
 };
 
-// Every operation of a page that replaces yesterday's, failed in turn: the
-// run ends at the operation's own site, and yesterday's page stays whole,
-// with no temporary beside it. Only the run's listings' look at the folder
-// (told of the temporary and of the page put in place) may fail unharmed.
+// Every operation of a page that replaces yesterday's, its run's commit
+// included, failed in turn: the run ends at the operation's own site, and
+// yesterday's page stays whole unless the new one was renamed over it, with
+// no temporary beside it. Only the run's listings' look at the folder (told
+// of the temporary and of the page to be put in place) may fail unharmed.
 TEST_F(HtmlReportPage, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldPage) {
   run_page();
   const std::string page = testkit::read_file(dir.at("page.html"));
@@ -128,44 +134,59 @@ TEST_F(HtmlReportPage, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldPage) {
   const std::string yesterday = "yesterday's page";
   testkit::write_file(dir.at("page.html"), yesterday);
   const long start = fh.operations();
-  run_page();
+  long commit_from = 0;
+  run_page(&commit_from);
   const std::vector<LoggedOp> ops(fh.log().begin() + start, fh.log().end());
-  // The time of the run, the page created, its head and two reports (each
-  // with today's date) written, then its end; it gets the old page's
-  // permission bits, is closed and renamed over it.
+  const size_t commit = static_cast<size_t>(commit_from - start);
+  // The time of the run, the page created (what it and its folder are
+  // noted), its head and two reports (each with today's date) written, then
+  // its end; it gets the old page's permission bits and is closed. The
+  // commit checks it and its folder, and renames it over the old page.
   ASSERT_EQ(ops[0].op, HostOp::kClock);
   size_t created = 0;
   while (created < ops.size() && ops[created].op != HostOp::kOpenWrite) ++created;
-  size_t renamed = created;
+  while (created < ops.size() && ops[created].op != HostOp::kFstat) ++created;
+  ++created;
+  ASSERT_LT(created, commit);
+  ASSERT_EQ(ops[created].op, HostOp::kStat);
+  size_t renamed = commit;
   while (renamed < ops.size() && ops[renamed].op != HostOp::kRename) ++renamed;
   ASSERT_LT(renamed, ops.size());
-  ASSERT_GE(renamed, created + 7);
-  ASSERT_EQ(ops[renamed - 3].op, HostOp::kWrite);
-  ASSERT_EQ(ops[renamed - 2].op, HostOp::kChmod);
-  ASSERT_EQ(ops[renamed - 1].op, HostOp::kClose);
+  size_t finished = commit;
+  while (finished > created && ops[finished].op != HostOp::kWrite) --finished;
+  ASSERT_GE(finished, created + 4);
+  ASSERT_EQ(ops[finished + 1].op, HostOp::kChmod);
+  ASSERT_EQ(ops[commit].op, HostOp::kStat);
   for (size_t k = 0; k < ops.size(); ++k) {
     const HostOp op = ops[k].op;
     const std::string label = "operation " + std::to_string(k + 1) + " (" + host_op_name(op) + " " +
                               ops[k].path + ")";
     testkit::write_file(dir.at("page.html"), yesterday);
     fh.fail_at(fh.operations() + static_cast<long>(k) + 1, EIO);
-    if (op == HostOp::kStat && ops[k].path == ".") {
+    if (op == HostOp::kStat && ops[k].path == "." && k < commit && k != created) {
       EXPECT_NO_THROW(run_page()) << label;
       EXPECT_EQ(testkit::read_file(dir.at("page.html")), page) << label;
     } else {
       Site want = Site::kHtmlWrite;
+      int number = 162;
       if (k <= created) want = Site::kHtmlCreate;
-      if (k >= renamed - 3) want = Site::kHtmlFinish;
+      if (k >= finished) want = Site::kHtmlFinish;
       if (op == HostOp::kClock) want = k == 0 ? Site::kHtmlClock : Site::kReportDate;
+      if (k >= commit) {
+        // A page or folder that cannot be looked at is no longer known to be the run's.
+        want = op == HostOp::kStat ? Site::kCommitCheck : k < renamed ? Site::kCommitSync : Site::kCommitPlace;
+        if (op == HostOp::kStat) number = 5;
+      }
       try {
         run_page();
         ADD_FAILURE() << "no fatal end at " << label;
       } catch (const RunEnd& end) {
         EXPECT_EQ(end.kind, RunEnd::Kind::kFatal) << label;
-        EXPECT_EQ(end.error.number, 162) << label;
+        EXPECT_EQ(end.error.number, number) << label;
         EXPECT_EQ(end.site, want) << label;
       }
-      EXPECT_EQ(testkit::read_file(dir.at("page.html")), yesterday) << label;
+      // Only a failure to make the rename durable comes after the new page is in place.
+      EXPECT_EQ(testkit::read_file(dir.at("page.html")), k > renamed ? page : yesterday) << label;
     }
     EXPECT_TRUE(fh.injected()) << label;
     EXPECT_EQ(testkit::list_dir(dir.path()), std::vector<std::string>{"page.html"}) << label;

@@ -176,6 +176,8 @@ TEST_F(JsonReportFile, TheWorkedExampleAsADocument) {
   EXPECT_EQ(testkit::read_file(dir.at("TOP.JSON")), std::string(5000, 'o')) << "published only at the end";
   sink.global(global_result());
   sink.finish();
+  EXPECT_EQ(testkit::read_file(dir.at("TOP.JSON")), std::string(5000, 'o')) << "put in place only by the commit";
+  publisher.commit("zorvane");
   EXPECT_EQ(testkit::read_file(dir.at("TOP.JSON")), kUploadsDocument);
   EXPECT_EQ(fh.captured, "") << "nothing reaches the screen";
   EXPECT_EQ(fh.captured_err, "");
@@ -188,6 +190,7 @@ TEST_F(JsonReportFile, ARunWithoutReportsHasAnEmptyList) {
   JsonReport sink(options, board_files, listings, publisher);
   sink.begin_run();
   sink.finish();
+  publisher.commit("zorvane");
   EXPECT_EQ(testkit::read_file(dir.at("TOP.JSON")), R"({
   "generator": {"name": "zorvane", "version": "1.0.0"},
   "board": "EXAMPLE BOARD",
@@ -207,6 +210,7 @@ TEST_F(JsonReportFile, TheBoardsOwnFilesAreNeverTheDocument) {
   {
     JsonReport sink(options, board_files, listings, publisher);
     whole_run(sink);
+    publisher.commit("zorvane");
   }
   EXPECT_EQ(testkit::read_file(dir.at("TOP.JSON")), "board file");
   // The file's host path between the parentheses, as the host writes it.
@@ -234,70 +238,92 @@ TEST_F(JsonReportFile, TheBoardsOwnFilesAreNeverTheDocument) {
   EXPECT_EQ(testkit::list_dir(dir.path()), std::vector<std::string>{"TOP.JSON"});
 }
 
-// Every operation of a run that replaces yesterday's document, failed in
-// turn: the run ends at the operation's own site, and the old document stays
-// whole, with no temporary beside it.
+// Every operation of a run that replaces yesterday's document, its commit
+// included, failed in turn: the run ends at the operation's own site, and
+// the old document stays in place, whole, unless the new one was renamed
+// over it, with no temporary beside it once the run has let go of its files.
 TEST_F(JsonReportFile, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldDocument) {
-  {
-    JsonReport first(options, board_files, listings, publisher);
-    whole_run(first);
-  }
+  // One run with a publisher of its own; *commit_from, when given, is the
+  // number of operations done before its commit.
+  auto run = [&](long* commit_from) {
+    Publisher run_publisher;
+    JsonReport sink(options, board_files, listings, run_publisher);
+    whole_run(sink);
+    if (commit_from != nullptr) *commit_from = fh.operations();
+    run_publisher.commit("zorvane");
+  };
+  run(nullptr);
   const std::string old_file = testkit::read_file(dir.at("TOP.JSON"));
   ASSERT_EQ(old_file, kUploadsDocument);
   const long start = fh.operations();
-  {
-    JsonReport again(options, board_files, listings, publisher);
-    whole_run(again);
-  }
+  long commit_from = 0;
+  run(&commit_from);
   const std::vector<LoggedOp> ops(fh.log().begin() + start, fh.log().end());
-  // The file is created, the local time read, the head written; each report
-  // reads today's date and is written; the end is written, and the file
-  // gets the old one's permission bits, is closed and renamed over it.
+  const size_t commit = static_cast<size_t>(commit_from - start);
+  // The file is created (what it and its folder are noted), the local time
+  // read, the head written; each report reads today's date and is written;
+  // the end is written, and the file gets the old one's permission bits and
+  // is closed. The commit checks it and its folder and renames it over the
+  // old one.
   size_t created = 0;
   while (created < ops.size() && ops[created].op != HostOp::kOpenWrite) ++created;
-  ASSERT_LT(created, ops.size());
-  // What the run's listings look up about the folder (its "stat .") may
-  // fail unnoticed: they only forget what they knew. Every other operation
-  // up to the rename is fatal at its site.
-  size_t n = ops.size();
-  while (n > 0 && ops[n - 1].op != HostOp::kRename) --n;
-  ASSERT_GE(n, 10u);
-  ASSERT_EQ(ops[n - 4].op, HostOp::kWrite);
-  ASSERT_EQ(ops[n - 3].op, HostOp::kChmod);
-  ASSERT_EQ(ops[n - 2].op, HostOp::kClose);
+  while (created < ops.size() && ops[created].op != HostOp::kFstat) ++created;
+  ++created;
+  ASSERT_LT(created, commit);
+  ASSERT_EQ(ops[created].op, HostOp::kStat);
+  size_t finished = commit;
+  while (finished > created && ops[finished].op != HostOp::kWrite) --finished;
+  ASSERT_GE(finished, created + 3);
+  ASSERT_EQ(ops[finished + 1].op, HostOp::kChmod);
+  size_t renamed = commit;
+  while (renamed < ops.size() && ops[renamed].op != HostOp::kRename) ++renamed;
+  ASSERT_LT(renamed, ops.size());
   std::vector<std::string> clock_calls;
   for (const LoggedOp& op : ops) {
     if (op.op == HostOp::kClock) clock_calls.push_back(op.path);
   }
   EXPECT_EQ(clock_calls, (std::vector<std::string>{"local_now", "today", "today"}));
 
-  for (size_t k = 0; k < n; ++k) {
+  for (size_t k = 0; k < ops.size(); ++k) {
     const HostOp op = ops[k].op;
     Site want = Site::kJsonWrite;
+    int number = 162;
     if (k <= created) want = Site::kJsonCreate;
     if (op == HostOp::kClock) want = ops[k].path == "local_now" ? Site::kJsonClock : Site::kJsonDate;
-    if (k > n - 4) want = Site::kJsonFinish;
+    if (k > finished) want = Site::kJsonFinish;  // the end is written at the writes' own site
+    if (k >= commit) {
+      // A file or folder that cannot be looked at is no longer known to be the run's.
+      want = op == HostOp::kStat ? Site::kCommitCheck : k < renamed ? Site::kCommitSync : Site::kCommitPlace;
+      if (op == HostOp::kStat) number = 5;
+    }
     const std::string label = "operation " + std::to_string(k + 1) + " (" + host_op_name(op) + ")";
+    const FileIdentity before = identity(dir.at("TOP.JSON"));
     fh.fail_at(fh.operations() + static_cast<long>(k) + 1, EIO);
-    if (op == HostOp::kStat && ops[k].path == ".") {
-      JsonReport sink(options, board_files, listings, publisher);
-      whole_run(sink);
+    // What the run's listings look up about the folder (their "stat .") may
+    // fail unnoticed: they only forget what they knew.
+    if (op == HostOp::kStat && ops[k].path == "." && k < commit && k != created) {
+      run(nullptr);
       EXPECT_TRUE(fh.injected()) << label;
       EXPECT_EQ(testkit::read_file(dir.at("TOP.JSON")), kUploadsDocument) << label;
       EXPECT_EQ(testkit::list_dir(dir.path()), std::vector<std::string>{"TOP.JSON"}) << label;
       continue;
     }
     try {
-      JsonReport sink(options, board_files, listings, publisher);
-      whole_run(sink);
+      run(nullptr);
       ADD_FAILURE() << "no fatal end at " << label;
     } catch (const RunEnd& end) {
       EXPECT_EQ(end.kind, RunEnd::Kind::kFatal) << label;
-      EXPECT_EQ(end.error.number, 162) << label;
+      EXPECT_EQ(end.error.number, number) << label;
       EXPECT_EQ(end.site, want) << label;
     }
     EXPECT_TRUE(fh.injected()) << label;
     EXPECT_EQ(testkit::read_file(dir.at("TOP.JSON")), old_file) << label;
+    // Only a failure to make the rename durable comes after the new document is in place.
+    if (k > renamed) {
+      EXPECT_NE(identity(dir.at("TOP.JSON")), before) << label << ": the new document is not in place";
+    } else {
+      EXPECT_EQ(identity(dir.at("TOP.JSON")), before) << label << ": the old document was replaced";
+    }
     EXPECT_EQ(testkit::list_dir(dir.path()), std::vector<std::string>{"TOP.JSON"}) << label;
   }
 }
