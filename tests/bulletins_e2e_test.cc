@@ -228,13 +228,17 @@ TEST_F(Bulletins, TheBoardsOwnFilesAreNeverReportFiles) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(testkit::read_file(dir_.at("FILES/GAMES/GAMES.DLS")), testkit::dls_bytes({{"DOOM.ZIP", 9}}));
   EXPECT_TRUE(has(r.err, "zorvane: warning: area GAMES: no report file written: GAMES.DLS (" +
-                             dir_.at("FILES/GAMES/GAMES.DLS") + ") is also the run's history file\n"))
+                             dir_.at("FILES/GAMES/GAMES.DLS") +
+                             ") is also the run's history file; the area's history is brought up to date all the "
+                             "same\n"))
       << r.err;
   r = run({"-s", "-e=DLS"}, "FILES/GAMES");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(testkit::read_file(dir_.at("FILES/GAMES/GAMES.DLS")), testkit::dls_bytes({{"DOOM.ZIP", 9}}));
   EXPECT_TRUE(has(r.err, "zorvane: warning: area GAMES: no report file written: GAMES.DLS (" +
-                             dir_.at("FILES/GAMES/GAMES.DLS") + ") is one of the board's own files\n"))
+                             dir_.at("FILES/GAMES/GAMES.DLS") +
+                             ") is one of the board's own files; the area's history is brought up to date all the "
+                             "same\n"))
       << r.err;
 
   // --ansi=DIR in an area's folder: the same guard for the ANSI files.

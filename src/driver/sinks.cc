@@ -27,12 +27,13 @@ TextReportOptions text_report_options(const Options& o, const ConfigRecord& conf
   t.out_file_name = o.out_file_name;
   t.per_report_files = o.per_report_files;
   t.ext = o.ext;
+  t.history = !o.all_time;
   t.prog_name = prog;
   return t;
 }
 
 AnsiReportOptions ansi_report_options(const SinkContext& c) {
-  return AnsiReportOptions{report_look(c.options, c.config), c.options.ansi_ext, c.prog_name};
+  return AnsiReportOptions{report_look(c.options, c.config), c.options.ansi_ext, c.prog_name, !c.options.all_time};
 }
 
 JsonReportOptions json_report_options(const SinkContext& c) {

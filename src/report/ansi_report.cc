@@ -68,7 +68,8 @@ AnsiReport::AnsiReport(AnsiReportOptions options, BoardFiles& board_files, DirLi
       board_files_(board_files),
       listings_(listings),
       publisher_(publisher),
-      files_(options_.ext, "ANSI report file", Site::kAnsiCreate, options_.prog_name, board_files, listings) {}
+      files_(options_.ext, "ANSI report file", Site::kAnsiCreate, options_.prog_name, options_.history, board_files,
+             listings) {}
 
 bool AnsiReport::open_file(const std::string& name) { return files_.open(name, file_); }
 

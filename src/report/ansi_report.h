@@ -23,6 +23,7 @@ struct AnsiReportOptions {
   ReportLook look;
   std::string ext;  // --ansi='s extension
   std::string prog_name;
+  bool history = false;  // -s: an area's history is kept up to date without its file
 };
 
 // What every file ends with, so that the terminal is left in its plain colours.

@@ -1,9 +1,10 @@
 #include "report/report_files.h"
 
+#include "base/area_result.h"
 #include "base/run_end.h"
-#include "os/host_paths.h"
 #include "base/text_helpers.h"
 #include "dos/console.h"
+#include "os/host_paths.h"
 #include "report/text_report.h"
 
 namespace zorvane {
@@ -21,11 +22,12 @@ void claim_report_file(BoardFiles& board_files, const DosFile& file, const std::
 }
 
 PerReportFiles::PerReportFiles(std::string ext, std::string kind, Site create_site, std::string prog_name,
-                               BoardFiles& board_files, DirListings& listings)
+                               bool history, BoardFiles& board_files, DirListings& listings)
     : ext_(std::move(ext)),
       kind_(std::move(kind)),
       create_site_(create_site),
       prog_name_(std::move(prog_name)),
+      history_(history),
       board_files_(board_files),
       listings_(listings) {}
 
@@ -33,11 +35,17 @@ void PerReportFiles::warn(const std::string& text) const {
   write_diagnostic(prog_name_, Severity::kWarning, text);
 }
 
+void PerReportFiles::warn_no_file(const std::string& name, const std::string& why) const {
+  const bool area_history = history_ && name != kGlobalName;
+  warn("area " + name + ": no " + kind_ + " written: " + why +
+       (area_history ? "; the area's history is brought up to date all the same" : ""));
+}
+
 bool PerReportFiles::open(const std::string& name, DosFile& file) {
   // A name that would take its file out of the current directory, or make
   // it a device, gets none; its report still reaches the screen (and printer).
   if (const std::string no = report_file_name_problem(name); !no.empty()) {
-    warn("area " + name + ": no " + kind_ + " written: " + no);
+    warn_no_file(name, no);
     return false;
   }
   const std::string file_name = cut_to_255(name + "." + ext_);
@@ -47,14 +55,13 @@ bool PerReportFiles::open(const std::string& name, DosFile& file) {
   if (e) {
     // A name the run does not trust (a planted link) costs that file alone.
     if (file.refused()) {
-      warn("area " + name + ": no " + kind_ + " written: " + file.failure());
+      warn_no_file(name, file.failure());
       return false;
     }
     fatal(e, create_site_, file.failure());
   }
   if (const std::string no = own_file_conflict(board_files_, file, kind_); !no.empty()) {
-    warn("area " + name + ": no " + kind_ + " written: " + file_name + " (" + shown_host_path(file.published_path()) +
-         ") " + no);
+    warn_no_file(name, file_name + " (" + shown_host_path(file.published_path()) + ") " + no);
     file.discard();
     return false;
   }

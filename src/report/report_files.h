@@ -29,7 +29,9 @@ class PerReportFiles {
  public:
   // `kind` names the files in warnings ("report file", "ANSI report file");
   // a failure to create one that is not a refusal is fatal at `create_site`.
-  PerReportFiles(std::string ext, std::string kind, Site create_site, std::string prog_name,
+  // `history`: an area's history is kept up to date whether or not its
+  // report gets a file, and a warning of a file not written says so.
+  PerReportFiles(std::string ext, std::string kind, Site create_site, std::string prog_name, bool history,
                  BoardFiles& board_files, DirListings& listings);
 
   // Creates the file of report `name` as `file`; false, with a warning,
@@ -38,11 +40,14 @@ class PerReportFiles {
 
  private:
   void warn(const std::string& text) const;
+  // The same for a report that gets no file, `name` its report's.
+  void warn_no_file(const std::string& name, const std::string& why) const;
 
   std::string ext_;
   std::string kind_;
   Site create_site_;
   std::string prog_name_;
+  bool history_;
   BoardFiles& board_files_;
   DirListings& listings_;
   // Each file written so far, keyed as the host's file system tells paths

@@ -27,7 +27,8 @@ TextReport::TextReport(TextReportOptions options, BoardFiles& board_files, DirLi
       board_files_(board_files),
       listings_(listings),
       publisher_(publisher),
-      own_files_(options_.ext, "report file", Site::kReportCreate, options_.prog_name, board_files, listings) {
+      own_files_(options_.ext, "report file", Site::kReportCreate, options_.prog_name, options_.history, board_files,
+                 listings) {
   printer_open(printer_);
 }
 

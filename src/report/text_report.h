@@ -27,6 +27,7 @@ struct TextReportOptions {
   bool printer = false;       // -p
   std::string out_file_name;  // -f=: the single report file ("" for none)
   bool per_report_files = false;  // -e=: every report to NAME.ext
+  bool history = false;           // -s: an area's history is kept up to date without its file
   std::string ext;                // -e='s extension
   std::string prog_name;
 };
