@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The break key on Windows: zorvane.exe under wine64, in a history run with a
-# report file (-s -d -f=REPORT.TXT), waits for an area that another run holds
-# locked (windows_lock_holder); the report file's temporary is there by then.
+# report file (-s -d -f=REPORT.TXT), waits for the board's lock that another
+# run holds (windows_lock_holder, on CONFIG.BBS as the Windows host locks the
+# board); the report file's temporary is there by then.
 # Ctrl-C (SIGINT, which Wine turns into the console's CTRL_C_EVENT) must end
 # the run with exit code 255, remove the temporary, and leave every history
 # file and the board as they were.
@@ -38,8 +39,8 @@ cp -R "$src/example/." "$board/"
 cp -R "$board" "$tmp/before"
 cd "$board" || die "no board"
 
-# Another run holds GAMES: the run below waits for it (up to 60 s).
-"$wine" "$holder" "$board/drive_c/files/games/GAMES.DIR" 120 >"$tmp/holder.out" 2>&1 &
+# Another run holds the board: the run below waits for it (up to 60 s).
+"$wine" "$holder" "$board/CONFIG.BBS" 120 >"$tmp/holder.out" 2>&1 &
 holder_pid=$!
 for _ in $(seq 300); do grep -q locked "$tmp/holder.out" && break; sleep 0.1; done
 grep -q locked "$tmp/holder.out" || { cat "$tmp/holder.out"; die "the lock holder did not take the lock"; }
@@ -49,7 +50,7 @@ ZORVANE_LOCK_WAIT=60 ZORVANE_DRIVE_C="$board/drive_c" "$wine" "$exe" -s -d -f=RE
 run_pid=$!
 waiting=0
 for _ in $(seq 300); do
-  if grep -q 'another history run holds C:\\FILES\\GAMES\\GAMES.DIR' "$tmp/run.err"; then waiting=1; break; fi
+  if grep -q ') is locked by another process; waiting up to 60 s' "$tmp/run.err"; then waiting=1; break; fi
   sleep 0.1
 done
 [[ $waiting -eq 1 ]] || { cat "$tmp/run.err"; die "the run did not come to wait for the lock"; }

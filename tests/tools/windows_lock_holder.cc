@@ -1,4 +1,4 @@
-// Holds the history lock on one file for a while, as another run would:
+// Holds the history lock on one file (a board's CONFIG.BBS) for a while, as another run would:
 //   windows_lock_holder FILE SECONDS
 // Says "locked" on standard output once it holds the lock. For the Windows
 // break key test (tests/windows_break_test.sh).
