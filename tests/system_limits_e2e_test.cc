@@ -1,15 +1,20 @@
 // The real binary under the system's limits and signals, each case on a
 // small board of its own: too few descriptors, a file size limit, too
-// little memory, SIGTERM / SIGHUP / SIGINT in the middle of a history run,
-// standard streams closed at the start, and standard output a pipe whose
-// reader goes away. Each case checks the exit code, standard output and
-// what is left on the board.
+// little memory, SIGTERM / SIGHUP / SIGINT in the middle of a history run
+// and while it puts its files in place, standard streams closed at the
+// start, standard output a pipe whose reader goes away, and a FIFO in a
+// report file's place. Each case checks the exit code, standard output and
+// what is left on the board: a run puts its report and history files in
+// place together at its end, so one that ends any other way leaves every
+// one of them as it was, and no temporary.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -101,13 +106,27 @@ std::string torn_history(const HistoryBoard& board) {
   return torn;
 }
 
-// What the areas' folders hold besides NAME.DIR and NAME.DLS; "" when nothing.
+// The areas whose .DLS is not the one from before the run; "" when none.
+std::string moved_on(const HistoryBoard& board) {
+  std::string moved;
+  for (size_t a = 0; a < board.size(); ++a) {
+    if (testkit::read_file(board.dls_path(a)) != board.old_dls(a)) moved += " " + board.area(a).name + ".DLS;";
+  }
+  return moved;
+}
+
+// What the areas' folders hold besides NAME.DIR and NAME.DLS (a successor
+// NAME.$$$ above all), and the report files' temporaries (NAME.~zorvane.*)
+// in the board's root, where the report files go; "" when nothing.
 std::string leftovers(const HistoryBoard& board) {
   std::string left;
   for (size_t a = 0; a < board.size(); ++a) {
     for (const std::string& f : testkit::list_dir(board.folder(a))) {
       if (f != board.area(a).name + ".DIR" && f != board.area(a).name + ".DLS") left += " " + f;
     }
+  }
+  for (const std::string& f : testkit::list_dir(board.root())) {
+    if (has(f, ".~zorvane.")) left += " " + f;
   }
   return left;
 }
@@ -140,12 +159,13 @@ bool ends_with_error(const std::string& out, int number) {
   } while (0)
 #endif
 
-// One descriptor besides the standard three: the definition file takes it,
-// so the .DIR's open is the one that fails.
+// Three descriptors besides the standard three: the board's lock holds two
+// (its folder, and the descriptor the lock is taken through) and the
+// definition file the third, so the .DIR's open is the one that fails.
 TEST(DescriptorLimit, TooFewForTheDirFileEndsWithError4AtItsOpen) {
   SKIP_UNDER_SANITIZERS();
   HistoryBoard board(three_areas());
-  testkit::Result r = testkit::launch(through_shell("ulimit -n 4", {"-s"}, board.root(), board.env()));
+  testkit::Result r = testkit::launch(through_shell("ulimit -n 6", {"-s"}, board.root(), board.env()));
   ASSERT_EQ(r.not_started, "");
   EXPECT_EQ(r.exit_code, 4);
   EXPECT_TRUE(r.out.ends_with(testkit::fatal_text(4, 0x0202'0005))) << r.out;
@@ -158,41 +178,58 @@ TEST(DescriptorLimit, TooFewForTheDirFileEndsWithError4AtItsOpen) {
   EXPECT_EQ(board_damage(board), "");
 }
 
-// Every limit from none beyond the standard three up to enough: the run
-// either cannot be loaded, ends with error 4 (too many open files), or
-// completes; never with another error, and never with a history file lost.
+// Every limit from none beyond the standard three up to enough, with
+// report files (-e=) and without: the run either cannot be loaded, ends
+// with error 4 (too many open files), or completes; never with another
+// error, and never with a history file lost. Error 4 comes at the board's
+// lock, at a report file's creation or in AREA1, and puts nothing in place:
+// no history moves on, no report file appears.
+//
+// Without -e=, under `ulimit -n 5` the board's lock takes both descriptors
+// left, and the system path C:\SL\ cannot be resolved (a folder to list):
+// today that counts as a path with no definition file (exit 1, "no FILE*.DEF
+// definition file in any system path; searched: C:\SL\ (Too many open
+// files)") rather than error 4, and this test fails there until the search
+// for definition files ends the run as every other open does.
 TEST(DescriptorLimit, EveryLimitEndsWithTooManyOpenFilesOrCompletes) {
   SKIP_UNDER_SANITIZERS();
   HistoryBoard board(three_areas());
-  bool completed = false;
-  for (int n = 3; n <= 32 && !completed; ++n) {
-    board.reset();
-    for (const char* report : {"AREA1.TXT", "AREA2.TXT", "AREA3.TXT", "Global.TXT"})
-      ::unlink((board.root() + "/" + report).c_str());
-    testkit::Result r = testkit::launch(through_shell(
-        "ulimit -n " + std::to_string(n), {"-s", "-d", "-e=TXT"}, board.root(), board.env()));
-    ASSERT_EQ(r.not_started, "");
-    const std::string at = "ulimit -n " + std::to_string(n) + ": exit " +
-                           std::to_string(r.exit_code) + "\n" + r.out + r.err;
-    if (r.exit_code == 127) {
-      EXPECT_TRUE(has(r.err, "error while loading shared libraries")) << at;
-      EXPECT_EQ(r.out, "") << at;
-    } else if (r.exit_code == 4) {
-      EXPECT_TRUE(ends_with_error(r.out, 4)) << at;
-      EXPECT_TRUE(has(r.err, "zorvane: error: ") &&
-                  r.err.ends_with("Too many open files (area AREA1)\n"))
-          << at;
-    } else if (r.exit_code == 0) {
-      completed = true;
-      for (size_t a = 0; a < board.size(); ++a)
-        EXPECT_EQ(testkit::read_file(board.dls_path(a)), board.new_dls(a)) << at;
-      EXPECT_EQ(r.err, "") << at;
-    } else {
-      ADD_FAILURE() << at;
+  const std::vector<std::string> reports = {"AREA1.TXT", "AREA2.TXT", "AREA3.TXT", "Global.TXT"};
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-s", "-d", "-e=TXT"}, std::vector<std::string>{"-s", "-d"}}) {
+    bool completed = false;
+    for (int n = 3; n <= 32 && !completed; ++n) {
+      board.reset();
+      for (const std::string& report : reports) ::unlink((board.root() + "/" + report).c_str());
+      testkit::Result r =
+          testkit::launch(through_shell("ulimit -n " + std::to_string(n), args, board.root(), board.env()));
+      ASSERT_EQ(r.not_started, "");
+      const std::string at = "ulimit -n " + std::to_string(n) + ", " + args.back() + ": exit " +
+                             std::to_string(r.exit_code) + "\n" + r.out + r.err;
+      if (r.exit_code == 127) {
+        EXPECT_TRUE(has(r.err, "error while loading shared libraries")) << at;
+        EXPECT_EQ(r.out, "") << at;
+      } else if (r.exit_code == 4) {
+        EXPECT_TRUE(ends_with_error(r.out, 4)) << at;
+        EXPECT_TRUE(has(r.err, "zorvane: error: ") &&
+                    (r.err.ends_with(": Too many open files\n") ||
+                     r.err.ends_with(": Too many open files (area AREA1)\n")))
+            << at;
+        EXPECT_EQ(moved_on(board), "") << at;
+        for (const std::string& report : reports)
+          EXPECT_FALSE(testkit::file_exists(board.root() + "/" + report)) << at << report;
+      } else if (r.exit_code == 0) {
+        completed = true;
+        for (size_t a = 0; a < board.size(); ++a)
+          EXPECT_EQ(testkit::read_file(board.dls_path(a)), board.new_dls(a)) << at;
+        EXPECT_EQ(r.err, "") << at;
+      } else {
+        ADD_FAILURE() << at;
+      }
+      EXPECT_EQ(board_damage(board), "") << at;
     }
-    EXPECT_EQ(board_damage(board), "") << at;
+    EXPECT_TRUE(completed) << "no limit up to 32 descriptors let the run complete with " << args.back();
   }
-  EXPECT_TRUE(completed) << "no limit up to 32 descriptors let the run complete";
 }
 
 // --- File size
@@ -200,13 +237,14 @@ TEST(DescriptorLimit, EveryLimitEndsWithTooManyOpenFilesOrCompletes) {
 // Which file grows past the limit.
 enum class Big { kReport, kSuccessor };
 
+// However far the run got, nothing is put in place: every history file
+// stays as it was.
 struct SizeCase {
   const char* name;
   std::vector<std::string> args;
   Big big;
   uint32_t site;         // of the error 101 line
   std::string err;       // standard error, the board's root as @ROOT@
-  bool area1_done;       // AREA1's history replaced (the others keep theirs)
   // The report file that grew past the limit ("" for none): it is not put
   // in place (there was none before), and its temporary file is removed.
   const char* unpublished;
@@ -238,7 +276,6 @@ const std::vector<SizeCase>& size_cases() {
        0x0301'0002,
        "zorvane: error: writing a line to the report file: REPORT.TXT (@ROOT@/REPORT.TXT): "
        "File too large (area AREA1)\n",
-       true,
        "REPORT.TXT"},
       {"ReportFilePerArea",
        {"-s", "-d", "-e=TXT"},
@@ -246,15 +283,15 @@ const std::vector<SizeCase>& size_cases() {
        0x0301'0002,
        "zorvane: error: writing a line to the report file: AREA1.TXT (@ROOT@/AREA1.TXT): "
        "File too large (area AREA1)\n",
-       true,
        "AREA1.TXT"},
+      // The successor's buffered records are written out as it is closed
+      // and handed over, at the end of AREA1's scan.
       {"Successor",
        {"-s"},
        Big::kSuccessor,
-       0x0202'0013,
-       "zorvane: error: flushing a .$$$ successor file to disk: C:\\FILES\\AREA1\\AREA1.$$$ "
+       0x0202'0014,
+       "zorvane: error: closing a .$$$ successor file: C:\\FILES\\AREA1\\AREA1.$$$ "
        "(@ROOT@/FILES/AREA1/AREA1.$$$): File too large (area AREA1)\n",
-       false,
        ""},
   };
   return all;
@@ -273,26 +310,18 @@ TEST_P(FileSizeLimit, EndsWithError101AndLeavesTheHistoryWhole) {
   EXPECT_EQ(r.exit_code, 101) << r.out;
   EXPECT_TRUE(r.out.ends_with(testkit::fatal_text(101, c.site))) << r.out;
   EXPECT_EQ(replace_all(r.err, board.root(), "@ROOT@"), c.err);
-  EXPECT_EQ(testkit::read_file(board.dls_path(0)), c.area1_done ? board.new_dls(0) : board.old_dls(0));
-  for (size_t a = 1; a < board.size(); ++a)
-    EXPECT_EQ(testkit::read_file(board.dls_path(a)), board.old_dls(a)) << a;
+  EXPECT_EQ(moved_on(board), "");
   if (*c.unpublished != '\0') {
     EXPECT_FALSE(testkit::file_exists(board.root() + "/" + c.unpublished));
-    for (const std::string& n : testkit::list_dir(board.root())) {
-      EXPECT_EQ(n.find(".~zorvane."), std::string::npos) << "left behind: " << n;
-    }
   }
-  // A fatal error leaves what the successor got before the write failed
-  // (the signal handlers remove it, a fatal error does not); the next run
-  // clears it.
+  // The fatal end removes the successor and every report temporary, and
+  // the next run, under no limit, completes.
+  EXPECT_EQ(board_damage(board), "");
   if (c.big == Big::kSuccessor) {
-    EXPECT_EQ(leftovers(board), " AREA1.$$$");
-    EXPECT_LE(testkit::read_file(board.successor_path(0)).size(), 512u);
     testkit::Result again = testkit::run_binary({"-s"}, board.root(), board.env());
     EXPECT_EQ(again.exit_code, 0) << again.out << again.err;
     EXPECT_EQ(testkit::read_file(board.dls_path(0)), board.new_dls(0));
   }
-  EXPECT_EQ(board_damage(board), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileSizeLimit, testing::ValuesIn(size_cases()),
@@ -371,10 +400,12 @@ TEST(MemoryLimit, EveryLimitEndsWithError203OrCompletes) {
 // --- Signals
 
 enum class Hold {
-  kReportFifo,     // AREA2.TXT (-e=) is a FIFO nobody reads: AREA1 and AREA2 are done
-  kLockHeld,       // the test holds AREA2.DIR's lock: AREA1 is done, AREA2 not begun
+  kReportFifo,     // AREA2.TXT (-e=) is a FIFO nobody reads and standard error a full
+                   // pipe: the run is held warning that AREA2 gets no report file, AREA1
+                   // and AREA2 scanned and AREA1's report file written
+  kLockHeld,       // the test holds the board's lock: the run waits for it, no area begun
   kSuccessorOpen,  // standard error is a full pipe when the run warns about AREA2's
-                   // cut history, between closing AREA2.$$$ and its rename
+                   // cut history, between closing AREA2.$$$ and handing it over
 };
 
 struct SignalCase {
@@ -387,8 +418,10 @@ struct SignalCase {
 const SignalCase kSignalCases[] = {
     {"TermAtReportFile", SIGTERM, Hold::kReportFifo, 143},
     {"HupAtReportFile", SIGHUP, Hold::kReportFifo, 129},
+    {"BreakAtReportFile", SIGINT, Hold::kReportFifo, 255},
     {"TermWaitingForTheLock", SIGTERM, Hold::kLockHeld, 143},
     {"HupWaitingForTheLock", SIGHUP, Hold::kLockHeld, 129},
+    {"BreakWaitingForTheLock", SIGINT, Hold::kLockHeld, 255},
     {"TermWithTheSuccessorWritten", SIGTERM, Hold::kSuccessorOpen, 143},
     {"HupWithTheSuccessorWritten", SIGHUP, Hold::kSuccessorOpen, 129},
     {"BreakWithTheSuccessorWritten", SIGINT, Hold::kSuccessorOpen, 255},
@@ -416,25 +449,80 @@ bool blocked_in_pipe_write(int pid) {
          testkit::read_file(proc + "/syscall").starts_with("1 0x2 ");
 }
 
+// Whether the process sleeps between two tries of a lock: the only sleep a
+// run has (nanosleep or clock_nanosleep).
+bool sleeping(int pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  const std::string wchan = testkit::read_file(proc + "/wchan");
+  if (has(wchan, "nanosleep")) return true;
+  const std::string call = testkit::read_file(proc + "/syscall");
+  return (wchan.empty() || wchan == "0") && (call.starts_with("35 ") || call.starts_with("230 "));
+}
+
+// The report temporaries in `folder` whose names start with `report`.
+int temporaries_of(const std::string& folder, const std::string& report) {
+  int n = 0;
+  for (const std::string& f : testkit::list_dir(folder)) n += f.starts_with(report + ".~zorvane.") ? 1 : 0;
+  return n;
+}
+
+// "pid N (COMMAND)", as a run names this process when it holds a lock.
+std::string this_process() {
+  std::string command = testkit::read_file("/proc/" + std::to_string(::getpid()) + "/comm");
+  if (command.ends_with("\n")) command.pop_back();
+  return "pid " + std::to_string(::getpid()) + " (" + command + ")";
+}
+
+// The board's lock as another history run holds it: on the folder that
+// holds CONFIG.BBS, the board's root here.
+int lock_board(const HistoryBoard& board) {
+  const int fd = ::open(board.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
 class SignalMidRun : public testing::TestWithParam<SignalCase> {};
 
+// Until its end the run has put nothing in place: a signal in its middle
+// leaves every history and report file as it was, and the handler removes
+// every temporary the run has made so far (successors and report files).
 TEST_P(SignalMidRun, EndsWithItsExitCodeRemovingTheSuccessorAndLeavingTheHistoryWhole) {
   const SignalCase& c = GetParam();
   HistoryBoard board(three_areas(), "SIGNAL BOARD");
   // AREA2's history ends inside a record: the run warns of it between the
-  // successor's close and its rename (every entry is found before the cut).
+  // successor's close and its handing over (every entry is found before the cut).
   const std::string cut_history = board.old_dls(1) + "CUT!";
-  testkit::write_file(board.dls_path(1), cut_history);
-  testkit::set_mtime(board.dls_path(1), 1993, 11, 7);
+  if (c.hold == Hold::kSuccessorOpen) {
+    testkit::write_file(board.dls_path(1), cut_history);
+    testkit::set_mtime(board.dls_path(1), 1993, 11, 7);
+  }
+  const std::string area2_history = testkit::read_file(board.dls_path(1));
   const std::string fifo = board.root() + "/hold.fifo";
 
   testkit::Launch how;
   int lock_fd = -1, pipe_fd = -1;
   bool reached = false;
+  std::string made;  // the temporaries there were when the signal was sent
   const std::vector<std::string> args = {"-s", "-d", "-e=TXT"};
-  if (c.hold == Hold::kSuccessorOpen) {
+  if (c.hold == Hold::kLockHeld) {
+    lock_fd = lock_board(board);
+    ASSERT_GE(lock_fd, 0);
+    how.args = args;
+    how.cwd = board.root();
+    how.env = board.env();
+    how.env.push_back({"ZORVANE_LOCK_WAIT", "600"});
+    how.alarm_seconds = 60;
+    how.stdout_file = board.root() + "/stdout.txt";
+    how.while_running = [&](int pid) {
+      reached = wait_until([&] { return sleeping(pid); });
+      ::kill(pid, c.signal);
+    };
+  } else {
     // The pipe is filled before the run starts, so its first warning blocks.
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     pipe_fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -442,38 +530,23 @@ TEST_P(SignalMidRun, EndsWithItsExitCodeRemovingTheSuccessorAndLeavingTheHistory
     char junk[4096] = {};
     for (int i = 0; i < 1024 && ::write(pipe_fd, junk, sizeof junk) > 0; ++i) {
     }
+    if (c.hold == Hold::kReportFifo) {
+      ASSERT_EQ(::mkfifo((board.root() + "/AREA2.TXT").c_str(), 0600), 0);
+    }
     how = through_shell("exec 2>'" + fifo + "'", args, board.root(), board.env());
     how.stdout_file = board.root() + "/stdout.txt";
     how.while_running = [&](int pid) {
       reached = wait_until([&] {
         return testkit::file_exists(board.successor_path(1)) && blocked_in_pipe_write(pid);
       });
+      // Held either way with AREA1's and AREA2's successors and AREA1's
+      // report file made, none of them in place.
+      for (size_t a = 0; a < board.size(); ++a) {
+        if (testkit::file_exists(board.successor_path(a))) made += " " + board.area(a).name + ".$$$";
+      }
+      made += ", AREA1.TXT temporaries: " + std::to_string(temporaries_of(board.root(), "AREA1.TXT"));
       ::kill(pid, c.signal);
     };
-  } else {
-    how.args = args;
-    how.cwd = board.root();
-    how.env = board.env();
-    how.alarm_seconds = 60;
-    how.stdout_file = board.root() + "/stdout.txt";
-    if (c.hold == Hold::kReportFifo) {
-      ASSERT_EQ(::mkfifo((board.root() + "/AREA2.TXT").c_str(), 0600), 0);
-      how.while_running = [&](int pid) {
-        reached = wait_until([&] { return testkit::read_file(board.dls_path(1)) == board.new_dls(1); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // on to the FIFO's open
-        ::kill(pid, c.signal);
-      };
-    } else {
-      lock_fd = ::open(board.dir_path(1).c_str(), O_RDONLY | O_CLOEXEC);
-      ASSERT_GE(lock_fd, 0);
-      ASSERT_EQ(::flock(lock_fd, LOCK_EX), 0);
-      how.env.push_back({"ZORVANE_LOCK_WAIT", "600"});
-      how.while_running = [&](int pid) {
-        reached = wait_until([&] { return testkit::read_file(board.dls_path(0)) == board.new_dls(0); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // into the wait for the lock
-        ::kill(pid, c.signal);
-      };
-    }
   }
   testkit::Result r = testkit::launch(how);
   if (lock_fd >= 0) ::close(lock_fd);
@@ -481,23 +554,37 @@ TEST_P(SignalMidRun, EndsWithItsExitCodeRemovingTheSuccessorAndLeavingTheHistory
   ASSERT_EQ(r.not_started, "");
   ASSERT_TRUE(reached) << "the run did not reach the point where it is held";
   EXPECT_EQ(r.exit_code, c.exit_code);
+  if (c.hold != Hold::kLockHeld) {
+    EXPECT_EQ(made, " AREA1.$$$ AREA2.$$$, AREA1.TXT temporaries: 1");
+  }
   const std::string out = testkit::read_file(how.stdout_file);
   EXPECT_FALSE(has(out, "Runtime error")) << out;
-  EXPECT_TRUE(has(out, "(AREA1) from 11-07-93 to ")) << out;
-  // AREA1 is done in every case, AREA2 only when held at its report file,
-  // AREA3 never begun.
-  EXPECT_EQ(testkit::read_file(board.dls_path(0)), board.new_dls(0));
-  EXPECT_EQ(testkit::read_file(board.dls_path(1)),
-            c.hold == Hold::kReportFifo ? board.new_dls(1) : cut_history);
+  // AREA1's report reached the screen unless the run waits for the lock,
+  // which it takes before the first area.
+  EXPECT_EQ(has(out, "(AREA1) from 11-07-93 to "), c.hold != Hold::kLockHeld) << out;
+  EXPECT_EQ(testkit::read_file(board.dls_path(0)), board.old_dls(0));
+  EXPECT_EQ(testkit::read_file(board.dls_path(1)), area2_history);
   EXPECT_EQ(testkit::read_file(board.dls_path(2)), board.old_dls(2));
   for (size_t a = 0; a < board.size(); ++a) {
     EXPECT_FALSE(testkit::file_exists(board.successor_path(a))) << board.area(a).name << ".$$$ left";
     EXPECT_EQ(testkit::list_dir(board.folder(a)).size(), 2u) << board.area(a).name;
   }
+  EXPECT_EQ(leftovers(board), "");
+  for (const char* report : {"AREA1.TXT", "AREA3.TXT", "Global.TXT"}) {
+    EXPECT_FALSE(testkit::file_exists(board.root() + "/" + report)) << report;
+  }
+  struct stat st;
+  const bool fifo_kept = ::lstat((board.root() + "/AREA2.TXT").c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+  EXPECT_EQ(fifo_kept, c.hold == Hold::kReportFifo);
+  EXPECT_EQ(testkit::file_exists(board.root() + "/AREA2.TXT"), c.hold == Hold::kReportFifo);
   if (c.hold == Hold::kLockHeld) {
-    EXPECT_EQ(r.err,
-              "zorvane: warning: area AREA2: another history run holds C:\\FILES\\AREA2\\AREA2.DIR; "
-              "waiting up to 600 s (ZORVANE_LOCK_WAIT)\n");
+    // The board's folder as the note names it is checked by the lock's own
+    // test (history_concurrency_e2e_test.cc); here, the holder and the wait.
+    EXPECT_TRUE(r.err.starts_with("zorvane: warning: the board (") &&
+                r.err.ends_with(") is locked by " + this_process() +
+                                "; waiting up to 600 s (ZORVANE_LOCK_WAIT)\n") &&
+                r.err.find('\n') == r.err.size() - 1)
+        << r.err;
   }
 }
 
@@ -668,14 +755,246 @@ TEST_P(EarlyClosedOutput, EndsWithError101AndLeavesNoTemporary) {
   for (const char* report : {"REPORT.TXT", "AREA1.BBS", "Global.BBS"}) {
     EXPECT_FALSE(testkit::file_exists(board.root() + "/" + report)) << report;
   }
-  // Every history file is whole, and no successor is left. Today a history
-  // run has replaced AREA1's history before it writes AREA1's report, so
-  // AREA1's is the new one; AREA2 and AREA3 keep theirs.
+  // Nothing is put in place by a run that ends early: every history file
+  // is as it was, and no successor or report temporary is left.
+  EXPECT_EQ(moved_on(board), "");
   EXPECT_EQ(board_damage(board), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EarlyClosedOutput, testing::ValuesIn(kEarlyCloseCases),
                          [](const testing::TestParamInfo<EarlyCloseCase>& p) {
+                           return std::string(p.param.name);
+                         });
+
+// --- A signal while the run puts its files in place
+
+struct CommitSignalCase {
+  const char* name;
+  int signal;
+};
+
+const CommitSignalCase kCommitSignalCases[] = {{"Term", SIGTERM}, {"Hup", SIGHUP}, {"Break", SIGINT}};
+
+void PrintTo(const CommitSignalCase& c, std::ostream* os) { *os << c.name; }
+
+// The rows of every report AREA1's (pipe_board_areas) and the others' since
+// their old histories: AREA1's 80 files 99 to 178 times, most first.
+std::vector<testkit::Report> pipe_board_rows(const std::string& text) {
+  std::vector<testkit::Report> reports = testkit::parse_reports(text);
+  for (testkit::Report& r : reports) {
+    r.desc.clear();
+    r.lines.clear();
+  }
+  return reports;
+}
+
+std::vector<std::pair<std::string, int>> area1_since_old() {
+  std::vector<std::pair<std::string, int>> rows;
+  for (int i = 79; i >= 0; --i) rows.push_back({"F" + std::to_string(1000 + i) + ".ZIP", 99 + i});
+  return rows;
+}
+
+class SignalInCommit : public testing::TestWithParam<CommitSignalCase> {};
+
+// REPORT.TXT (-f=) is a FIFO whose reader is the test, its pipe one page.
+// Its bytes are held in memory and written at the run's end, before any
+// history file is put in place, and more of them than the pipe holds: from
+// the first byte the reader sees until it has taken the last, the run is
+// inside its commit. A signal sent then is acted on once every file is in
+// place: exit 128 + its number (SIGINT's too), with a diagnostic that says so.
+TEST_P(SignalInCommit, EndsWith128PlusItsNumberOnceEveryFileIsInPlace) {
+  const CommitSignalCase& c = GetParam();
+  HistoryBoard board(pipe_board_areas(), "COMMIT BOARD");
+  const std::string fifo = board.root() + "/REPORT.TXT";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+  const int pipe_size = ::fcntl(reader, F_GETPIPE_SZ);
+  testkit::TempDir out_dir;  // standard output, out of the board's root
+
+  testkit::Launch how;
+  how.args = {"-80", "-s", "-d", "-f=REPORT.TXT"};
+  how.cwd = board.root();
+  how.env = board.env();
+  how.env.push_back({"ZORVANE_LOCK_WAIT", "600"});  // the write's wait for the reader
+  how.stdout_file = out_dir.at("stdout.txt");
+  how.alarm_seconds = 60;
+  bool full = false;
+  std::string moved_when_signalled = "(no signal)";
+  std::string report;
+  how.while_running = [&](int pid) {
+    full = wait_until([&] {
+      int queued = 0;
+      return ::ioctl(reader, FIONREAD, &queued) == 0 && queued >= pipe_size;
+    });
+    moved_when_signalled = moved_on(board);
+    ::kill(pid, c.signal);
+    ::fcntl(reader, F_SETFL, 0);
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = ::read(reader, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      report.append(buf, static_cast<size_t>(n));
+    }
+  };
+  testkit::Result r = testkit::launch(how);
+  ::close(reader);
+  ASSERT_EQ(r.not_started, "");
+  ASSERT_TRUE(full) << "the run never filled the FIFO's pipe";
+  EXPECT_EQ(moved_when_signalled, "") << "a history file was put in place before the report file";
+  EXPECT_EQ(r.exit_code, 128 + c.signal);
+  EXPECT_EQ(r.err,
+            "zorvane: error: the run was told to stop while its files were put in place; every file was put in "
+            "place first\n");
+  const std::string out = testkit::read_file(how.stdout_file);
+  EXPECT_FALSE(has(out, "Runtime error")) << out;
+  for (size_t a = 0; a < board.size(); ++a) {
+    EXPECT_EQ(testkit::read_file(board.dls_path(a)), board.new_dls(a)) << board.area(a).name;
+  }
+  EXPECT_EQ(leftovers(board), "");
+  // The reader got the whole report: the banner, each area's and the global one.
+  EXPECT_TRUE(report.starts_with("\r\nzorvane - Zorvane, Ver. 1.00\r\n\r\n")) << report.substr(0, 100);
+  const std::vector<testkit::Report> got = pipe_board_rows(report);
+  ASSERT_EQ(got.size(), 4u) << report;
+  EXPECT_EQ(got[0].name, "AREA1");
+  EXPECT_EQ(got[0].rows, area1_since_old());
+  EXPECT_EQ(got[1].name, "AREA2");
+  EXPECT_EQ(got[1].rows, (std::vector<std::pair<std::string, int>>{{"E2.ARC", 60}, {"F2.ARC", 2}}));
+  EXPECT_EQ(got[2].name, "AREA3");
+  EXPECT_EQ(got[2].rows, (std::vector<std::pair<std::string, int>>{{"G3.ZIP", 21}}));
+  EXPECT_EQ(got[3].name, "Global");
+  bool well_formed = false;
+  testkit::crlf_split(report, &well_formed);
+  EXPECT_TRUE(well_formed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SignalInCommit, testing::ValuesIn(kCommitSignalCases),
+                         [](const testing::TestParamInfo<CommitSignalCase>& p) {
+                           return std::string(p.param.name);
+                         });
+
+// --- A FIFO in a report file's place
+
+// The run opens it without waiting. With no reader it is a file that
+// cannot be created; with one, its bytes are held until the run's end and
+// written then, with the other files put in place.
+struct FifoCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* fifo;  // the report file's name, in the board's root
+  bool reader;       // a background cat reads it
+  int exit_code;
+  const char* last;  // the last line of standard output, when it says something
+  std::string err;   // standard error, the board's root as @ROOT@
+  bool committed;    // the run put its files in place (else every one is as it was)
+};
+
+const std::string kNoReader =
+    "a FIFO that no process reads, so that nothing would take the report (start its reader first)";
+
+const std::vector<FifoCase>& fifo_cases() {
+  static const std::vector<FifoCase> all = {
+      // -e=: that report file is skipped, the others and the histories put in place.
+      {"PerAreaNoReader", {"-s", "-e=TXT"}, "AREA2.TXT", false, 0, "",
+       "zorvane: warning: area AREA2: no report file written: AREA2.TXT (@ROOT@/AREA2.TXT): " + kNoReader +
+           "; the area's history is brought up to date all the same\n",
+       true},
+      // -f=: the report file cannot be opened, the run ends early as for any such file.
+      {"OneFileNoReader", {"-s", "-d", "-f=REPORT.TXT"}, "REPORT.TXT", false, 1,
+       "Error - Can't open output file --> REPORT.TXT\r\n",
+       "zorvane: error: cannot create the report file REPORT.TXT (@ROOT@/REPORT.TXT): " + kNoReader + "\n", false},
+      {"PerAreaWithReader", {"-s", "-e=TXT"}, "AREA2.TXT", true, 0, "", "", true},
+      {"OneFileWithReader", {"-s", "-d", "-f=REPORT.TXT"}, "REPORT.TXT", true, 0, "", "", true},
+  };
+  return all;
+}
+
+void PrintTo(const FifoCase& c, std::ostream* os) { *os << c.name; }
+
+class FifoReport : public testing::TestWithParam<FifoCase> {};
+
+TEST_P(FifoReport, NeverHangsAndTheReaderGetsTheReport) {
+  const FifoCase& c = GetParam();
+  HistoryBoard board(three_areas(), "FIFO BOARD");
+  const std::string fifo = board.root() + "/" + c.fifo;
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  testkit::TempDir read_dir;  // what the reader got, out of the board's root
+  testkit::Launch run;
+  run.args = c.args;
+  run.cwd = board.root();
+  run.env = board.env();
+  run.alarm_seconds = 60;  // a run that hangs ends, and its exit code shows it
+  testkit::Result r;
+  std::string received;
+  if (c.reader) {
+    // cat waits in its open until a writer comes; the test opens the FIFO
+    // for writing once cat is there (ENXIO until then), so that cat reads
+    // on until the run and the test have both closed it.
+    testkit::Launch cat;
+    cat.program = "/bin/sh";
+    cat.argv0 = "sh";
+    cat.args = {"-c", "exec cat \"$0\"", fifo};
+    cat.cwd = read_dir.path();
+    cat.stdout_file = read_dir.at("received");
+    cat.alarm_seconds = 60;
+    bool reading = false;
+    cat.while_running = [&](int) {
+      int writer = -1;
+      reading = wait_until([&] {
+        writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return writer >= 0;
+      });
+      if (reading) r = testkit::launch(run);
+      if (writer >= 0) ::close(writer);
+    };
+    testkit::Result cat_result = testkit::launch(cat);
+    ASSERT_EQ(cat_result.not_started, "");
+    ASSERT_TRUE(reading) << "cat never opened the FIFO";
+    EXPECT_EQ(cat_result.exit_code, 0) << cat_result.err;
+    received = testkit::read_file(read_dir.at("received"));
+  } else {
+    r = testkit::launch(run);
+  }
+  ASSERT_EQ(r.not_started, "");
+  EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
+  if (*c.last != '\0') {
+    EXPECT_TRUE(r.out.ends_with(c.last)) << r.out;
+  }
+  EXPECT_EQ(replace_all(r.err, board.root(), "@ROOT@"), c.err);
+  for (size_t a = 0; a < board.size(); ++a) {
+    EXPECT_EQ(testkit::read_file(board.dls_path(a)), c.committed ? board.new_dls(a) : board.old_dls(a))
+        << board.area(a).name;
+  }
+  EXPECT_EQ(leftovers(board), "");
+  struct stat st;
+  EXPECT_TRUE(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+  const bool per_area = c.args.back() == "-e=TXT";
+  if (per_area) {
+    // The other report files are put in place as ever.
+    for (const char* report : {"AREA1.TXT", "AREA3.TXT", "Global.TXT"}) {
+      EXPECT_TRUE(::lstat((board.root() + "/" + report).c_str(), &st) == 0 && S_ISREG(st.st_mode)) << report;
+    }
+  }
+  if (!c.reader) return;
+  // What a report file of that name holds: AREA2's report alone, or all of them.
+  std::vector<testkit::Report> got = testkit::parse_reports(received);
+  std::vector<std::string> names;
+  for (const testkit::Report& rep : got) names.push_back(rep.name);
+  const std::vector<std::string> want =
+      per_area ? std::vector<std::string>{"AREA2"} : std::vector<std::string>{"AREA1", "AREA2", "AREA3", "Global"};
+  EXPECT_EQ(names, want) << received;
+  const auto area2 = std::find_if(got.begin(), got.end(), [](const testkit::Report& rep) { return rep.name == "AREA2"; });
+  ASSERT_NE(area2, got.end()) << received;
+  EXPECT_EQ(area2->rows, (std::vector<std::pair<std::string, int>>{{"E2.ARC", 60}, {"F2.ARC", 2}}));
+  bool well_formed = false;
+  testkit::crlf_split(received, &well_formed);
+  EXPECT_TRUE(well_formed) << received;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FifoReport, testing::ValuesIn(fifo_cases()),
+                         [](const testing::TestParamInfo<FifoCase>& p) {
                            return std::string(p.param.name);
                          });
 
