@@ -293,6 +293,8 @@ TEST_F(ReportLayout, PerReportFileWithoutCodes) {
   options.per_report_files = true;
   options.ext = "RPT";
   std::string screen = report(example_table(), "UPLOADS", "10-19-90", "New uploads");
+  EXPECT_EQ(testkit::read_file(dir.at("UPLOADS.RPT")), std::string(5000, 'o')) << "put in place only by the commit";
+  publisher.commit("zorvane");
   std::string body = testkit::read_file(dir.at("UPLOADS.RPT"));
   // The banner goes to the screen before the file.
   EXPECT_EQ(screen, crlf_lines({"", "zorvane - Zorvane, Ver. 1.00", ""}) + body);
@@ -306,6 +308,7 @@ TEST_F(ReportLayout, PerReportFileWithCodesEndsWithNo) {
   options.ext = "TXT";
   options.color_file = true;
   std::string screen = report(example_table(), "Global", "", "");
+  publisher.commit("zorvane");
   std::string body = testkit::read_file(dir.at("Global.TXT"));
   std::vector<std::string> lines = lines_of(body);
   ASSERT_EQ(lines.size(), 8u);
@@ -360,38 +363,83 @@ TEST_F(ReportLayout, PerReportFileThatCannotBeCreatedIsFatal) {
   EXPECT_EQ(fh.captured, "");
 }
 
-TEST_F(ReportLayout, FailedLastLineOrCloseOfPerReportFileIsFatalAndLeavesTheOldFile) {
+// The end of a per-report file and the commit that puts it in place, each
+// operation failed in turn: the run ends at the report's site, or the
+// commit's for the commit's own operations, and the board still shows the
+// whole old bulletin unless the new one was renamed over it.
+TEST_F(ReportLayout, FailedEndOrCommitOfPerReportFileIsFatalAndLeavesTheOldFile) {
   options.per_report_files = true;
   options.ext = "RPT";
   options.color_file = true;
-  // A first report leaves AREA.RPT behind, so every later one replaces it.
-  report(example_table(), "AREA", "", "");
+  // One run: the report and the commit at its end, with a publisher of its
+  // own, let go of as the run ends.
+  auto run = [&](long* commit_from) {
+    Publisher run_publisher;
+    AreaResult result;
+    result.name = "AREA";
+    result.table = example_table();
+    TextReport sink(options, board_files, listings, run_publisher);
+    sink.area(result);
+    if (commit_from != nullptr) *commit_from = fh.operations();
+    run_publisher.commit("zorvane");
+  };
+  // A first run leaves AREA.RPT behind, so every later one replaces it.
+  run(nullptr);
   const std::string first = testkit::read_file(dir.at("AREA.RPT"));
-  long start = fh.operations();
-  report(example_table(), "AREA", "", "");
-  long ops = fh.operations() - start;
-  // The report ends with the "\NO" line written to its new file, which
-  // gets the old one's permission bits, is closed and renamed over it.
-  const auto& log = fh.log();
-  ASSERT_EQ(log[log.size() - 4].op, HostOp::kWrite);
-  ASSERT_EQ(log[log.size() - 3].op, HostOp::kChmod);
-  ASSERT_EQ(log[log.size() - 2].op, HostOp::kClose);
-  ASSERT_EQ(log.back().op, HostOp::kRename);
+  ASSERT_NE(first.find("\\NO\r\n"), std::string::npos);
+  const long start = fh.operations();
+  long commit_from = 0;
+  run(&commit_from);
+  const std::vector<LoggedOp> ops(fh.log().begin() + start, fh.log().end());
+  const size_t commit = static_cast<size_t>(commit_from - start);
+  // The report ends with the "\NO" line written to its new file, which gets
+  // the old one's permission bits (and reaches the disk, where no file
+  // system can be synced at once) and is closed; the commit checks it and
+  // its folder, makes it reach the disk, renames it over the old one and
+  // makes the rename durable.
+  const bool syncs_file_system = real_host().syncs_file_systems();
+  std::vector<HostOp> end = {HostOp::kWrite, HostOp::kChmod};
+  if (!syncs_file_system) end.push_back(HostOp::kFsync);
+  end.push_back(HostOp::kClose);
+  std::vector<HostOp> committed = {HostOp::kStat, HostOp::kStat};
+  if (syncs_file_system) committed.push_back(HostOp::kFsync);
+  committed.push_back(HostOp::kRename);
+  committed.push_back(HostOp::kFsync);
+  ASSERT_GE(commit, end.size());
+  std::vector<HostOp> got_end, got_committed;
+  for (size_t k = commit - end.size(); k < ops.size(); ++k) (k < commit ? got_end : got_committed).push_back(ops[k].op);
+  ASSERT_EQ(got_end, end);
+  ASSERT_EQ(got_committed, committed);
+  const size_t renamed = ops.size() - 2;
 
-  for (long at : {ops - 3, ops - 2, ops - 1, ops}) {
-    fh.fail_at(fh.operations() + at, EIO);
-    try {
-      report(example_table(), "AREA", "", "");
-      FAIL() << "no fatal end at operation " << at;
-    } catch (const RunEnd& end) {
-      EXPECT_EQ(end.kind, RunEnd::Kind::kFatal);
-      EXPECT_EQ(end.error.number, 162);
-      EXPECT_EQ(end.site, Site::kReportFinish);
+  for (size_t k = commit - end.size(); k < ops.size(); ++k) {
+    const std::string label = "operation " + std::to_string(k + 1) + " (" + host_op_name(ops[k].op) + ")";
+    Site want = Site::kReportFinish;
+    int number = 162;
+    if (k >= commit) {
+      // A file or folder that cannot be looked at is no longer known to be the run's.
+      want = ops[k].op == HostOp::kStat ? Site::kCommitCheck : k < renamed ? Site::kCommitSync : Site::kCommitPlace;
+      if (ops[k].op == HostOp::kStat) number = 5;
     }
-    EXPECT_TRUE(fh.injected());
-    // The board still shows the whole old bulletin, and nothing else is left.
-    EXPECT_EQ(testkit::read_file(dir.at("AREA.RPT")), first) << "failed at " << at;
-    EXPECT_EQ(testkit::list_dir(dir.path()), (std::vector<std::string>{"AREA.RPT"})) << "failed at " << at;
+    HostStat before;
+    ASSERT_EQ(real_host().stat(dir.at("AREA.RPT"), &before), 0);
+    fh.fail_at(fh.operations() + static_cast<long>(k) + 1, EIO);
+    try {
+      run(nullptr);
+      ADD_FAILURE() << "no fatal end at " << label;
+    } catch (const RunEnd& end) {
+      EXPECT_EQ(end.kind, RunEnd::Kind::kFatal) << label;
+      EXPECT_EQ(end.error.number, number) << label;
+      EXPECT_EQ(end.site, want) << label;
+    }
+    EXPECT_TRUE(fh.injected()) << label;
+    // The board still shows a whole bulletin, and nothing else is left: the
+    // old one, unless the failure came after the rename.
+    EXPECT_EQ(testkit::read_file(dir.at("AREA.RPT")), first) << label;
+    HostStat after;
+    ASSERT_EQ(real_host().stat(dir.at("AREA.RPT"), &after), 0);
+    EXPECT_EQ(after.inode == before.inode && after.device == before.device, k <= renamed) << label;
+    EXPECT_EQ(testkit::list_dir(dir.path()), (std::vector<std::string>{"AREA.RPT"})) << label;
   }
 }
 

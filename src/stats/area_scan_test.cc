@@ -2,19 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,6 +18,7 @@
 #include "stats/history_index.h"
 #include "tests/support/board.h"
 #include "tests/support/fault_host.h"
+#include "tests/support/host_wrapper.h"
 #include "tests/support/testkit.h"
 
 namespace zorvane {
@@ -43,6 +37,16 @@ struct Outcome {
   std::vector<LoggedOp> ops;              // every host operation, in order
   bool scanned = false;                   // the area was scanned (not skipped)
   AreaResult result;                      // what the scan returned
+  long commit_from = 0;                   // operations before the commit (0: it was never reached)
+};
+
+// A host that cannot sync a whole file system: each new file is synced by
+// itself as it is handed over, and each folder after its renames.
+class PerFileSyncHost : public HostWrapper {
+ public:
+  using HostWrapper::HostWrapper;
+  bool syncs_file_systems() override { return false; }
+  int sync_file_system(const std::string&) override { return ENOSYS; }
 };
 
 class AreaScan : public ::testing::Test {
@@ -57,10 +61,16 @@ class AreaScan : public ::testing::Test {
     settings = ScanSettings();
     settings.prog_name = "zorvane";
     settings.all_time = !history;
-    scan_.reset();
+    end_run();
     board_files_ = BoardFiles();
     listings_ = std::make_unique<DirListings>();
     publisher_ = std::make_unique<Publisher>(settings.lock_wait);
+  }
+  // The run's end however it came: what it held and did not put in place
+  // (a successor) is let go of, as the unwinding of a fatal end does.
+  void end_run() {
+    scan_.reset();
+    publisher_.reset();
   }
   BoardScan& run() {
     if (!scan_) scan_ = std::make_unique<BoardScan>(settings, board_files_, *listings_, *publisher_);
@@ -89,6 +99,7 @@ class AreaScan : public ::testing::Test {
       try {
         o.scanned = do_area(path.empty() ? board() : path, name, "Test area", &o.result);
         // Each scan stands for a run of its own here: its history is put in place.
+        o.commit_from = fh.operations();
         publisher_->commit("zorvane");
       } catch (const RunEnd& end) {
         o.fatal = end.kind == RunEnd::Kind::kFatal;
@@ -342,90 +353,141 @@ TEST_F(AreaScan, FaultAtTheRenameLeavesTheOldHistoryWhole) {
   Outcome o = scan("A", "", rename_at);
   EXPECT_TRUE(o.fatal);
   EXPECT_EQ(o.number, 162);
-  EXPECT_EQ(o.site, Site::kHistoryReplace);
+  // The rename is the commit's, at the run's end.
+  EXPECT_GT(rename_at, o.commit_from);
+  EXPECT_EQ(o.site, Site::kCommitPlace);
+  end_run();
   EXPECT_EQ(testkit::read_file(file("A.DLS")), old);
+  EXPECT_EQ(testkit::list_dir(board()), (std::vector<std::string>{"A.DIR", "A.DLS"}));  // no successor left
 }
 
 // The successor reaches the disk and is closed before it replaces the
-// history file: for an area with a history file and enough entries for
-// several writes of the successor, and for one without a history file.
+// history file, which the run's commit does after the scans: for an area
+// with a history file and enough entries for several writes of the
+// successor, and for one without a history file; on this host, which may
+// sync the whole file system at once (once for both), and on one that syncs
+// each file by itself.
 TEST_F(AreaScan, SuccessorIsSyncedAndClosedBeforeItReplacesTheHistory) {
   std::vector<FileSpec> many;
   for (int i = 0; i < 5000; ++i) many.push_back({"F" + std::to_string(i) + ".ZIP", "f", 3});
   testkit::write_file(file("A.DIR"), testkit::dir_bytes(many));
-  testkit::write_file(file("A.DLS"), testkit::dls_bytes({{"F0.ZIP", 1}}));
   testkit::write_file(file("B.DIR"), testkit::dir_bytes({{"X.ZIP", "x", 4}}));
-  FaultHost fh(real_host());
-  fh.capture_stdout = true;
-  fh.fixed_today = HostDate{2026, 12, 22};
-  {
-    ScopedHost scope(&fh);
-    { AreaResult r; do_area(board(), "A", "Many entries", &r); }
-    { AreaResult r; do_area(board(), "B", "No history", &r); }
+  for (const bool per_file : {false, true}) {
+    SCOPED_TRACE(per_file ? "each file synced by itself" : "as the host syncs");
+    const bool file_system = !per_file && real_host().syncs_file_systems();
+    testkit::write_file(file("A.DLS"), testkit::dls_bytes({{"F0.ZIP", 1}}));
+    std::remove(file("B.DLS").c_str());
+    PerFileSyncHost per_file_host(real_host());
+    FaultHost fh(per_file ? static_cast<Host&>(per_file_host) : real_host());
+    fh.capture_stdout = true;
+    fh.fixed_today = HostDate{2026, 12, 22};
+    size_t commit = 0;
+    {
+      ScopedHost scope(&fh);
+      start_run(true);
+      { AreaResult r; do_area(board(), "A", "Many entries", &r); }
+      { AreaResult r; do_area(board(), "B", "No history", &r); }
+      commit = static_cast<size_t>(fh.operations());
+      publisher_->commit("zorvane");
+    }
+    const std::vector<LoggedOp>& log = fh.log();
+    size_t first_rename = log.size(), syncs_before_renames = 0;
+    for (size_t i = commit; i < log.size(); ++i) {
+      if (log[i].op == HostOp::kRename && first_rename == log.size()) first_rename = i;
+      if (log[i].op == HostOp::kFsync && first_rename == log.size()) ++syncs_before_renames;
+    }
+    ASSERT_LT(first_rename, log.size()) << "nothing renamed at the commit";
+    // One file system: synced once for both successors, before either is renamed.
+    EXPECT_EQ(syncs_before_renames, file_system ? 1u : 0u);
+    for (const std::string area : {"A", "B"}) {
+      SCOPED_TRACE(area);
+      const std::string successor = file(area + ".$$$");
+      size_t open = log.size(), last_write = log.size(), sync = log.size(), close = log.size(), rename = log.size();
+      int writes = 0;
+      int syncs = 0;
+      for (size_t i = 0; i < log.size(); ++i) {
+        const LoggedOp& l = log[i];
+        if (l.op == HostOp::kOpenWrite && l.path == successor) open = i;
+        if (l.path != successor || open == log.size() || close < i) continue;
+        if (l.op == HostOp::kWrite) ++writes, last_write = i;
+        if (l.op == HostOp::kFsync) ++syncs, sync = i;
+        if (l.op == HostOp::kClose) close = i;
+      }
+      for (size_t i = close; i < log.size() && rename == log.size(); ++i) {
+        if (log[i].op == HostOp::kRename && log[i].path == successor) rename = i;
+      }
+      ASSERT_LT(open, log.size()) << "the successor is never created";
+      ASSERT_LT(close, log.size()) << "the successor is never closed";
+      ASSERT_LT(rename, log.size()) << "the successor never replaces the history file after its close";
+      EXPECT_EQ(log[rename].to, file(area + ".DLS"));
+      EXPECT_GE(rename, commit) << "the history file was replaced before the run's commit";
+      EXPECT_GE(writes, area == "A" ? 2 : 1);
+      EXPECT_LT(close, commit);
+      if (!file_system) {
+        EXPECT_EQ(syncs, 1);
+        EXPECT_LT(last_write, sync);
+        EXPECT_LT(sync, close);
+      } else {
+        EXPECT_EQ(syncs, 0) << "synced by itself where the file system is synced at once";
+      }
+      // The rename is made durable: something is synced after it.
+      bool synced_after = false;
+      for (size_t i = rename + 1; i < log.size(); ++i) synced_after = synced_after || log[i].op == HostOp::kFsync;
+      EXPECT_TRUE(synced_after);
+      const int fd = log[open].fd;
+      for (size_t i = close + 1; i < log.size(); ++i) {
+        EXPECT_FALSE(log[i].fd == fd && log[i].path == successor)
+            << "operation " << i + 1 << " (" << host_op_name(log[i].op) << ") on the closed successor";
+      }
+    }
+    EXPECT_EQ(testkit::read_file(file("B.DLS")), testkit::dls_bytes({{"X.ZIP", 4}}));
+    EXPECT_FALSE(testkit::file_exists(file("A.$$$")));
+    EXPECT_FALSE(testkit::file_exists(file("B.$$$")));
   }
-  const std::vector<LoggedOp>& log = fh.log();
-  for (const std::string area : {"A", "B"}) {
-    SCOPED_TRACE(area);
-    const std::string successor = file(area + ".$$$");
-    size_t open = log.size(), last_write = log.size(), sync = log.size(), close = log.size(), rename = log.size();
-    int writes = 0;
-    int syncs = 0;
-    for (size_t i = 0; i < log.size(); ++i) {
-      const LoggedOp& l = log[i];
-      if (l.op == HostOp::kOpenWrite && l.path == successor) open = i;
-      if (l.path != successor || open == log.size() || close < i) continue;
-      if (l.op == HostOp::kWrite) ++writes, last_write = i;
-      if (l.op == HostOp::kFsync) ++syncs, sync = i;
-      if (l.op == HostOp::kClose) close = i;
-    }
-    for (size_t i = close; i < log.size() && rename == log.size(); ++i) {
-      if (log[i].op == HostOp::kRename && log[i].path == successor) rename = i;
-    }
-    ASSERT_LT(open, log.size()) << "the successor is never created";
-    ASSERT_LT(close, log.size()) << "the successor is never closed";
-    ASSERT_LT(rename, log.size()) << "the successor never replaces the history file after its close";
-    EXPECT_EQ(log[rename].to, file(area + ".DLS"));
-    EXPECT_GE(writes, area == "A" ? 2 : 1);
-    EXPECT_EQ(syncs, 1);
-    EXPECT_LT(last_write, sync);
-    EXPECT_LT(sync, close);
-    EXPECT_LT(close, rename);
-    const int fd = log[open].fd;
-    for (size_t i = close + 1; i < log.size(); ++i) {
-      EXPECT_FALSE(log[i].fd == fd && log[i].path == successor)
-          << "operation " << i + 1 << " (" << host_op_name(log[i].op) << ") on the closed successor";
-    }
-  }
-  EXPECT_EQ(testkit::read_file(file("B.DLS")), testkit::dls_bytes({{"X.ZIP", 4}}));
-  EXPECT_FALSE(testkit::file_exists(file("A.$$$")));
-  EXPECT_FALSE(testkit::file_exists(file("B.$$$")));
 }
 
-// Whatever operation fails, the area has its whole old or its whole new
-// history file, and every failure but a .DIR that cannot be opened ends the run.
+// Whatever operation fails, the commit's included, the area has its whole
+// old history file, or its whole new one once the commit has renamed it,
+// and no successor once the run has let go of its files; every failure but
+// a .DIR that cannot be opened ends the run, at the commit's own sites for
+// the commit's operations.
 TEST_F(AreaScan, EveryFaultLeavesOneWholeHistoryFile) {
   const std::string dir = testkit::dir_bytes({{"X.ZIP", "x", 15}, {"Y.ZIP", "y", 4}, {"Z.ZIP", "z", 2}});
   const std::string old = testkit::dls_bytes({{"X.ZIP", 10}, {"Y.ZIP", 1}});
   const std::string fresh = testkit::dls_bytes({{"X.ZIP", 15}, {"Y.ZIP", 4}, {"Z.ZIP", 2}});
   testkit::write_file(file("A.DIR"), dir);
   testkit::write_file(file("A.DLS"), old);
-  const long total = static_cast<long>(scan("A").ops.size());
-  ASSERT_GT(total, 5);
+  const Outcome clean = scan("A");
+  ASSERT_FALSE(clean.fatal);
+  const long total = static_cast<long>(clean.ops.size());
+  const long rename_at = testkit::nth_op(clean.ops, HostOp::kRename);
+  ASSERT_GT(clean.commit_from, 5);
+  ASSERT_GT(rename_at, clean.commit_from);
   for (long n = 1; n <= total; ++n) {
+    const std::string label = "operation " + std::to_string(n) + " (" +
+                              host_op_name(clean.ops[static_cast<size_t>(n - 1)].op) + ")";
     testkit::write_file(file("A.DLS"), old);
-    std::remove(file("A.$$$").c_str());
     start_run(true);
     Outcome o = scan("A", "", n);
+    const int ranked_entries = global_table().num;
+    end_run();
     std::string now = testkit::read_file(file("A.DLS"));
-    EXPECT_TRUE(now == old || now == fresh) << "operation " << n;
-    if (now == fresh) {
-      EXPECT_FALSE(testkit::file_exists(file("A.$$$"))) << "operation " << n;
-    }
+    EXPECT_EQ(testkit::list_dir(board()), (std::vector<std::string>{"A.DIR", "A.DLS"})) << label;
     if (o.fatal) {
-      EXPECT_EQ(static_cast<uint32_t>(o.site) >> 16, 0x0202u) << "operation " << n;
+      EXPECT_TRUE(now == (n > rename_at ? fresh : old)) << label;
+      if (n > clean.commit_from) {
+        const HostOp op = clean.ops[static_cast<size_t>(n - 1)].op;
+        const Site want = op == HostOp::kStat ? Site::kCommitCheck
+                          : n < rename_at     ? Site::kCommitSync
+                                              : Site::kCommitPlace;
+        EXPECT_EQ(o.site, want) << label;
+      } else {
+        EXPECT_EQ(static_cast<uint32_t>(o.site) >> 16, 0x0202u) << label;
+      }
     } else {
       // Only a .DIR that could not be opened passes silently.
-      EXPECT_TRUE(now == fresh || global_table().num == 0) << "operation " << n;
+      EXPECT_TRUE(now == fresh || ranked_entries == 0) << label;
+      EXPECT_TRUE(now == fresh || now == old) << label;
     }
   }
 }
