@@ -1,9 +1,14 @@
 // History runs of the real binary that meet each other on one board: two
-// to four runs at once, with and without one of them killed mid-run, and a
-// process that keeps planting NAME.$$$ as a symbolic link while runs go on.
-// Each history file must stay whole, each run must count every download
-// once, and every run must end in one of the documented ways.
+// to four runs at once, with and without one of them killed mid-run, runs
+// that wait for the board's lock while the test holds it (and a .DIR is
+// replaced meanwhile, or the wait runs out), and a process that keeps
+// planting NAME.$$$ as a symbolic link while runs go on. A history run holds
+// one lock on the whole board, so the runs take it in turn. Each history
+// file must stay whole, each download must be counted once, and every run
+// must end in one of the documented ways.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <latch>
 #include <ostream>
 #include <random>
@@ -70,11 +76,11 @@ const std::vector<Rows>& since_old() {
 }
 
 // The global report of a run that met the old history in the given areas
-// only: their rows, most downloads first (no two counts are equal).
-Rows global_of(const std::vector<bool>& counted) {
+// only: their rows (`since`), most downloads first (no two counts are equal).
+Rows global_of(const std::vector<bool>& counted, const std::vector<Rows>& since) {
   Rows all;
   for (size_t a = 0; a < counted.size(); ++a) {
-    if (counted[a]) all.insert(all.end(), since_old()[a].begin(), since_old()[a].end());
+    if (counted[a]) all.insert(all.end(), since[a].begin(), since[a].end());
   }
   std::stable_sort(all.begin(), all.end(),
                    [](const auto& x, const auto& y) { return x.second > y.second; });
@@ -91,10 +97,34 @@ std::vector<std::pair<std::string, std::string>> run_env(const HistoryBoard& boa
   return env;
 }
 
-// The note of a run that meets another's lock.
-std::string lock_wait_line(const std::string& area) {
-  return "zorvane: warning: area " + area + ": another history run holds C:\\FILES\\" + area + "\\" +
-         area + ".DIR; waiting up to " + kLockWait + " s (ZORVANE_LOCK_WAIT)";
+// How a run names a process that holds the board's lock: "pid N (COMMAND)",
+// COMMAND as the kernel keeps it (the program file's name, cut to 15 bytes).
+std::string holder_name(int pid, std::string command) {
+  return "pid " + std::to_string(pid) + " (" + command.substr(0, 15) + ")";
+}
+std::string run_holder(int pid) {
+  const char* other = std::getenv("ZORVANE_TEST_BINARY");
+  return holder_name(pid, std::filesystem::path(other != nullptr ? other : ZORVANE_BINARY).filename().string());
+}
+std::string this_process() {
+  std::string command = testkit::read_file("/proc/" + std::to_string(::getpid()) + "/comm");
+  if (command.ends_with("\n")) command.pop_back();
+  return holder_name(::getpid(), command);
+}
+
+// The note of a run that meets another's lock, waiting `wait` seconds:
+// the board's folder (as LockWait.TheHolderIsNamedAndTheWaitLastsTheSecondsAsked
+// checks it), then the holder, one of `holders`, or "another process" when
+// the holder let go before it could be named.
+bool is_lock_note(const std::string& line, const std::vector<std::string>& holders,
+                  const std::string& wait = kLockWait) {
+  const std::string head = "zorvane: warning: the board (";
+  const std::string tail = "; waiting up to " + wait + " s (ZORVANE_LOCK_WAIT)";
+  const std::string by = ") is locked by ";
+  const size_t at = line.rfind(by);
+  if (!line.starts_with(head) || !line.ends_with(tail) || at == std::string::npos || at < head.size()) return false;
+  const std::string holder = line.substr(at + by.size(), line.size() - tail.size() - at - by.size());
+  return holder == "another process" || std::find(holders.begin(), holders.end(), holder) != holders.end();
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -110,10 +140,13 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 // What one run that exited 0 reported: for each area, whether it listed the
-// counts since the old history (true) or none (false). Anything else is
-// added to *problems.
+// counts since the old history (true; `since`, by default since_old()) or
+// none (false). Its standard error may hold a note of a lock held by one of
+// `holders`. Anything else is added to *problems.
 std::vector<bool> check_completed_run(const HistoryBoard& board, const testkit::Result& r,
-                                      std::vector<std::string>* problems) {
+                                      std::vector<std::string>* problems,
+                                      const std::vector<std::string>& holders = {},
+                                      const std::vector<Rows>& since = since_old()) {
   std::vector<bool> counted(board.size(), false);
   std::vector<testkit::Report> reports = testkit::parse_reports(r.out);
   if (reports.size() != board.size() + 1) {
@@ -125,7 +158,7 @@ std::vector<bool> check_completed_run(const HistoryBoard& board, const testkit::
     const std::string& name = board.area(a).name;
     if (reports[a].name != name)
       problems->push_back("report " + std::to_string(a) + " is " + reports[a].name);
-    if (reports[a].rows == since_old()[a]) {
+    if (reports[a].rows == since[a]) {
       counted[a] = true;
     } else if (!reports[a].rows.empty()) {
       std::string got;
@@ -140,14 +173,15 @@ std::vector<bool> check_completed_run(const HistoryBoard& board, const testkit::
   }
   if (reports.back().name != "Global")
     problems->push_back("the last report is " + reports.back().name);
-  if (reports.back().rows != global_of(counted))
+  if (reports.back().rows != global_of(counted, since))
     problems->push_back("the global report does not add up its areas");
-  for (const std::string& line : lines_of(r.err)) {
-    bool known = false;
-    for (size_t a = 0; a < board.size(); ++a)
-      known = known || line == lock_wait_line(board.area(a).name);
-    if (!known) problems->push_back("unexpected standard error line: " + line);
+  // One note at most: a run says so when it first meets the lock, not at
+  // each try.
+  const std::vector<std::string> lines = lines_of(r.err);
+  for (const std::string& line : lines) {
+    if (!is_lock_note(line, holders)) problems->push_back("unexpected standard error line: " + line);
   }
+  if (lines.size() > 1) problems->push_back("more than one line on standard error");
   return counted;
 }
 
@@ -186,6 +220,7 @@ TEST_P(ConcurrentHistoryRuns, HistoryStaysWholeAndEveryDownloadIsCountedOnce) {
     const int victim = mix.kill_one ? static_cast<int>(rng() % static_cast<unsigned>(mix.runs)) : -1;
     const auto kill_after = std::chrono::microseconds(200 + rng() % 3000);
     std::vector<testkit::Result> results(static_cast<size_t>(mix.runs));
+    std::vector<int> pids(static_cast<size_t>(mix.runs), 0);
     std::latch start(mix.runs);
     std::atomic<bool> done{false};
 
@@ -207,12 +242,12 @@ TEST_P(ConcurrentHistoryRuns, HistoryStaysWholeAndEveryDownloadIsCountedOnce) {
         how.cwd = board.root();
         how.env = env;
         how.alarm_seconds = 120;  // a run that hangs ends, and shows as a failure
-        if (i == victim) {
-          how.while_running = [kill_after](int pid) {
-            std::this_thread::sleep_for(kill_after);
-            ::kill(pid, SIGKILL);
-          };
-        }
+        how.while_running = [&, i, kill_after](int pid) {
+          pids[static_cast<size_t>(i)] = pid;
+          if (i != victim) return;
+          std::this_thread::sleep_for(kill_after);
+          ::kill(pid, SIGKILL);
+        };
         start.arrive_and_wait();
         results[static_cast<size_t>(i)] = testkit::launch(how);
       });
@@ -226,6 +261,9 @@ TEST_P(ConcurrentHistoryRuns, HistoryStaysWholeAndEveryDownloadIsCountedOnce) {
     bool any_completed = false;
     bool killed = false;
     std::vector<int> reporters(board.size(), 0);
+    // A lock this round's runs may meet: another of them, by pid.
+    std::vector<std::string> holders;
+    for (int pid : pids) holders.push_back(run_holder(pid));
     for (int i = 0; i < mix.runs; ++i) {
       const testkit::Result& r = results[static_cast<size_t>(i)];
       const std::string who = round + " run " + std::to_string(i) + ": ";
@@ -243,11 +281,16 @@ TEST_P(ConcurrentHistoryRuns, HistoryStaysWholeAndEveryDownloadIsCountedOnce) {
         continue;
       }
       any_completed = true;
-      if (has(r.err, "another history run holds")) ++waits;
+      if (has(r.err, ") is locked by ")) ++waits;
       std::vector<std::string> problems;
-      std::vector<bool> counted = check_completed_run(board, r, &problems);
+      std::vector<bool> counted = check_completed_run(board, r, &problems, holders);
       for (const std::string& p : problems) failures.push_back(who + p);
       for (size_t a = 0; a < board.size(); ++a) reporters[a] += counted[a] ? 1 : 0;
+      // The board is taken whole: a run meets every old history or none
+      // (a run killed in its commit may have put some of them in place).
+      if (victim < 0 && std::find(counted.begin(), counted.end(), !counted[0]) != counted.end()) {
+        failures.push_back(who + "counted some areas since the old history and not others");
+      }
     }
     bool left_successor = false;
     for (size_t a = 0; a < board.size(); ++a) {
@@ -317,6 +360,173 @@ INSTANTIATE_TEST_SUITE_P(Mixes, ConcurrentHistoryRuns,
                                   (p.param.kill_one ? "OneKilled" : "");
                          });
 
+// --- The board's lock held by the test
+
+// Holds the board's lock as another history run would: on the folder that
+// holds CONFIG.BBS, the board's root here. -1 when it cannot be had.
+int lock_board(const HistoryBoard& board) {
+  const int fd = ::open(board.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Waits (a bounded while) until `ready` holds; false when it never did.
+template <typename f>
+bool wait_until(f ready, int seconds = 20) {
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  while (!ready()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// Whether the process sleeps between two tries of the lock: the only sleep
+// a run has (nanosleep or clock_nanosleep).
+bool sleeping(int pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  const std::string wchan = testkit::read_file(proc + "/wchan");
+  if (has(wchan, "nanosleep")) return true;
+  const std::string call = testkit::read_file(proc + "/syscall");
+  return (wchan.empty() || wchan == "0") && (call.starts_with("35 ") || call.starts_with("230 "));
+}
+
+// Two runs wait for the lock the test holds; meanwhile AREA1's .DIR is
+// replaced, as a board program does it (a copy renamed over it). Once the
+// test lets go, the runs take the board in turn: the first counts every
+// download since the old histories, AREA1's from the new .DIR, and puts
+// its histories in place; the second finds nothing new. Each history is
+// whole, and AREA1's holds the new .DIR's counters.
+TEST(HeldBoardLock, RunsInTurnReadTheDirReplacedMeanwhileAndCountEachDownloadOnce) {
+  HistoryBoard board(three_areas(), "TURN BOARD");
+  const auto env = run_env(board);
+  std::vector<testkit::FileSpec> replaced = board.area(0).files;
+  replaced[0].times = 75;  // A1.ZIP: 25 more
+  replaced.push_back({.name = "E1.ZIP", .desc = "Echo one", .times = 3});
+  const std::vector<Rows> since = {{{"A1.ZIP", 55}, {"D1.ZIP", 7}, {"E1.ZIP", 3}}, since_old()[1], since_old()[2]};
+  std::vector<testkit::SaveSpec> area1_history;
+  for (const testkit::FileSpec& f : replaced) {
+    if (f.active) area1_history.push_back({f.name, f.times});
+  }
+
+  const int lock_fd = lock_board(board);
+  ASSERT_GE(lock_fd, 0);
+  std::vector<testkit::Result> results(2);
+  std::atomic<int> waiting{0};
+  std::vector<std::thread> runners;
+  for (size_t i = 0; i < results.size(); ++i) {
+    runners.emplace_back([&, i] {
+      testkit::Launch how;
+      how.args = {"-s", "-d"};
+      how.cwd = board.root();
+      how.env = env;
+      how.alarm_seconds = 60;
+      how.while_running = [&](int pid) {
+        if (wait_until([&] { return sleeping(pid); })) ++waiting;
+      };
+      results[i] = testkit::launch(how);
+    });
+  }
+  const bool both_wait = wait_until([&] { return waiting.load() == 2; });
+  const std::string fresh = board.dir_path(0) + ".new";
+  testkit::write_file(fresh, testkit::dir_bytes(replaced));
+  const bool renamed = ::rename(fresh.c_str(), board.dir_path(0).c_str()) == 0;
+  ::close(lock_fd);
+  for (std::thread& t : runners) t.join();
+  ASSERT_TRUE(both_wait) << "the runs did not both wait for the lock";
+  ASSERT_TRUE(renamed);
+
+  std::vector<int> counted_all, counted_none;
+  for (size_t i = 0; i < results.size(); ++i) {
+    const testkit::Result& r = results[i];
+    SCOPED_TRACE("run " + std::to_string(i));
+    ASSERT_EQ(r.not_started, "");
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    // Each met the test's lock first, and said so once.
+    EXPECT_TRUE(is_lock_note(r.err.substr(0, r.err.size() - 1), {this_process()}) &&
+                r.err.find('\n') == r.err.size() - 1)
+        << r.err;
+    std::vector<std::string> problems;
+    const std::vector<bool> counted = check_completed_run(board, r, &problems, {this_process()}, since);
+    for (const std::string& p : problems) ADD_FAILURE() << p;
+    if (std::find(counted.begin(), counted.end(), false) == counted.end()) counted_all.push_back(static_cast<int>(i));
+    if (std::find(counted.begin(), counted.end(), true) == counted.end()) counted_none.push_back(static_cast<int>(i));
+  }
+  EXPECT_EQ(counted_all.size(), 1u) << "runs that counted every area";
+  EXPECT_EQ(counted_none.size(), 1u) << "runs that counted none";
+  EXPECT_EQ(testkit::read_file(board.dls_path(0)), testkit::dls_bytes(area1_history));
+  for (size_t a = 1; a < board.size(); ++a) EXPECT_EQ(testkit::read_file(board.dls_path(a)), board.new_dls(a));
+  for (size_t a = 0; a < board.size(); ++a) {
+    EXPECT_EQ(testkit::list_dir(board.folder(a)).size(), 2u) << board.area(a).name << " holds more than its .DIR and .DLS";
+  }
+}
+
+struct LockWaitCase {
+  const char* name;
+  const char* cwd;  // where the run starts, under the board's root ("": the root)
+  std::vector<std::string> args;
+  unsigned wait;  // ZORVANE_LOCK_WAIT, in seconds
+};
+
+void PrintTo(const LockWaitCase& c, std::ostream* os) { *os << c.name; }
+
+// CONFIG.BBS found in the current folder, which a run names by a relative
+// path, and through -i=C:. The first case fails today: the note and the
+// fatal diagnostic name the board as "the board ()", its folder left out,
+// when CONFIG.BBS is found in the current folder.
+const LockWaitCase kLockWaitCases[] = {
+    {"FoundInTheCurrentFolder", "", {"-s", "-d"}, 1},
+    {"FoundOnDriveC", "SL", {"-s", "-d", "-i=C:"}, 2},
+    {"NoWait", "SL", {"-s", "-d", "-i=C:"}, 0},
+};
+
+class LockWait : public testing::TestWithParam<LockWaitCase> {};
+
+// The test holds the lock for longer than the run waits: the run names
+// the holder, waits at least the seconds asked on a monotonic clock (and
+// not much longer), and ends with error 5 at the lock's site, having
+// touched no area.
+TEST_P(LockWait, TheHolderIsNamedAndTheWaitLastsTheSecondsAsked) {
+  const LockWaitCase& c = GetParam();
+  HistoryBoard board(three_areas(), "LOCKED BOARD");
+  const int lock_fd = lock_board(board);
+  ASSERT_GE(lock_fd, 0);
+  testkit::Launch how;
+  how.args = c.args;
+  how.cwd = *c.cwd == '\0' ? board.root() : board.root() + "/" + c.cwd;
+  how.env = board.env();
+  how.env.push_back({"ZORVANE_LOCK_WAIT", std::to_string(c.wait)});
+  how.alarm_seconds = 120;
+  const auto start = Clock::now();
+  const testkit::Result r = testkit::launch(how);
+  const auto took = Clock::now() - start;
+  ::close(lock_fd);
+  ASSERT_EQ(r.not_started, "");
+  EXPECT_EQ(r.exit_code, 5) << r.out << r.err;
+  EXPECT_TRUE(r.out.ends_with(testkit::fatal_text(5, 0x0202'001A))) << r.out;
+  EXPECT_FALSE(has(r.out, "Top 10")) << r.out;
+  const std::string wait = std::to_string(c.wait);
+  const std::string the_board = "the board (" + board.root() + ")";
+  EXPECT_EQ(r.err, "zorvane: warning: " + the_board + " is locked by " + this_process() + "; waiting up to " + wait +
+                       " s (ZORVANE_LOCK_WAIT)\n"
+                       "zorvane: error: locking the board for history mode (another process holds the lock, or no "
+                       "descriptor is left): " +
+                       the_board + " is still locked after " + wait + " s, by " + this_process() +
+                       "; another history run, or any process that can read the board's folder, may hold it\n");
+  EXPECT_GE(took, std::chrono::seconds(c.wait));
+  EXPECT_LT(took, std::chrono::seconds(c.wait + 15)) << "a wait far longer than asked";
+  for (size_t a = 0; a < board.size(); ++a) {
+    EXPECT_EQ(testkit::read_file(board.dls_path(a)), board.old_dls(a)) << board.area(a).name;
+    EXPECT_EQ(testkit::list_dir(board.folder(a)).size(), 2u) << board.area(a).name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, LockWait, testing::ValuesIn(kLockWaitCases),
+                         [](const testing::TestParamInfo<LockWaitCase>& p) { return std::string(p.param.name); });
+
 // A process with write access to an area's folder keeps planting NAME.$$$
 // as a link to a file of its choosing, and taking it away, as fast as it
 // can, while history runs go on one after another.
@@ -330,6 +540,13 @@ TEST(SuccessorLinkRace, APlantedLinkIsNeverWrittenThroughNorPutInPlaceOfTheHisto
   const std::string link = board.successor_path(target);
   const std::string successor_error =
       "zorvane: error: creating a .$$$ successor file: C:\\FILES\\AREA2\\AREA2.$$$ (" + link + "): ";
+  const std::string check_error =
+      "zorvane: error: checking that each file and folder is still the one the run made or read, before any is "
+      "put in place: " + board.dls_path(target) + ": its new version " + link + " ";
+  const std::string rename_error =
+      "zorvane: error: putting the run's files in place (renaming one, or writing one held in memory): " +
+      board.dls_path(target) + ": No such file or directory; put in place: 0 of 0 report files, 1 of 3 history "
+      "files; not put in place: " + board.dls_path(1) + ", " + board.dls_path(2) + "\n";
 
   std::atomic<bool> stop{false};
   std::atomic<long> planted{0};
@@ -346,7 +563,7 @@ TEST(SuccessorLinkRace, APlantedLinkIsNeverWrittenThroughNorPutInPlaceOfTheHisto
   constexpr int kRuns = 100;
   const auto deadline = Clock::now() + std::chrono::seconds(90);
   std::vector<std::string> failures;
-  int runs = 0, completed = 0, refused = 0, link_refused = 0, link_removed = 0, taken_away = 0;
+  int runs = 0, completed = 0, refused = 0, checked_out = 0, rename_failed = 0;
   for (; runs < kRuns && Clock::now() < deadline && failures.size() < 20; ++runs) {
     board.reset();
     testkit::Launch how;
@@ -389,29 +606,24 @@ TEST(SuccessorLinkRace, APlantedLinkIsNeverWrittenThroughNorPutInPlaceOfTheHisto
     } else if (r.exit_code == 5 && r.out.ends_with(testkit::fatal_text(5, 0x0202'0011)) &&
                r.err.starts_with(successor_error) && r.err.find('\n') == r.err.size() - 1) {
       // The entry came back between its removal and the create: the run
-      // ends there, before it touches AREA2's history or reaches AREA3.
+      // ends there, and puts nothing in place.
       ++refused;
-      want = {board.new_dls(0), board.old_dls(1), board.old_dls(2)};
-    } else if (r.exit_code == 5 && r.out.ends_with(testkit::fatal_text(5, 0x0202'0018)) &&
-               has(r.err, "is no longer the file this run wrote")) {
-      // A link took the successor's place after it was written: the rename
-      // refuses it, and the history file stays as it was.
-      ++link_refused;
-      want = {board.new_dls(0), board.old_dls(1), board.old_dls(2)};
-    } else if (r.exit_code == 5 && r.out.ends_with(testkit::fatal_text(5, 0x0202'0018)) &&
-               has(r.err, "another process put a link in the file's place as it was renamed; removed")) {
-      // The link took the successor's place between the check and the
-      // rename: what the rename put in place is removed again, so AREA2 is
-      // left with no history file (the planter took the run's away), never a link.
-      ++link_removed;
-      want = {board.new_dls(0), "", board.old_dls(2)};
-    } else if (r.exit_code == 2 && r.out.ends_with(testkit::fatal_text(2, 0x0202'0018)) &&
-               r.err.starts_with(
-                   "zorvane: error: renaming a .$$$ file to .DLS: C:\\FILES\\AREA2\\AREA2.$$$ ")) {
-      // No call removes a link only: the planter's removal of its own link
-      // met the run's successor in its place, and took that away. The run
-      // then has nothing to put in place, and leaves the history alone.
-      ++taken_away;
+      want = {board.old_dls(0), board.old_dls(1), board.old_dls(2)};
+    } else if (r.exit_code == 5 && r.out.ends_with(testkit::fatal_text(5, 0x0104'0001)) &&
+               (r.err == check_error + "was replaced by another file; no file was put in place\n" ||
+                r.err == check_error + "is gone (No such file or directory); no file was put in place\n")) {
+      // A link took the written successor's place, or the planter's removal
+      // of its own link met the run's successor in the link's place and took
+      // that away: the commit's check finds it is not the run's file, and
+      // puts nothing in place.
+      ++checked_out;
+      want = {board.old_dls(0), board.old_dls(1), board.old_dls(2)};
+    } else if (r.exit_code == 2 && r.out.ends_with(testkit::fatal_text(2, 0x0104'0003)) &&
+               r.err == rename_error) {
+      // Taken away between the commit's check and its rename: AREA1's
+      // history was put in place before, AREA2's and AREA3's are not, and
+      // the run says so.
+      ++rename_failed;
       want = {board.new_dls(0), board.old_dls(1), board.old_dls(2)};
     } else {
       failures.push_back(who + "exit " + std::to_string(r.exit_code) + "\n" + r.out + r.err);
@@ -427,10 +639,9 @@ TEST(SuccessorLinkRace, APlantedLinkIsNeverWrittenThroughNorPutInPlaceOfTheHisto
   planter.join();
   for (const std::string& f : failures) ADD_FAILURE() << f;
   std::printf(
-      "[ link race ] %d runs: %d completed, %d refused the planted entry at the create, %d at the "
-      "rename, %d removed it after the rename, %d lost their successor to the planter; %ld links "
-      "planted\n",
-      runs, completed, refused, link_refused, link_removed, taken_away, planted.load());
+      "[ link race ] %d runs: %d completed, %d refused the planted entry at the create, %d found their "
+      "successor replaced or gone at the commit's check, %d lost it before its rename; %ld links planted\n",
+      runs, completed, refused, checked_out, rename_failed, planted.load());
   EXPECT_GT(planted.load(), 0);
 }
 
