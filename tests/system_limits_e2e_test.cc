@@ -159,13 +159,14 @@ bool ends_with_error(const std::string& out, int number) {
   } while (0)
 #endif
 
-// Three descriptors besides the standard three: the board's lock holds two
-// (its folder, and the descriptor the lock is taken through) and the
-// definition file the third, so the .DIR's open is the one that fails.
+// Two descriptors besides the standard three: the board's lock holds one
+// (the descriptor the lock is taken through; its folder's is closed once the
+// lock is held) and the definition file the other, so the .DIR's open is
+// the one that fails.
 TEST(DescriptorLimit, TooFewForTheDirFileEndsWithError4AtItsOpen) {
   SKIP_UNDER_SANITIZERS();
   HistoryBoard board(three_areas());
-  testkit::Result r = testkit::launch(through_shell("ulimit -n 6", {"-s"}, board.root(), board.env()));
+  testkit::Result r = testkit::launch(through_shell("ulimit -n 5", {"-s"}, board.root(), board.env()));
   ASSERT_EQ(r.not_started, "");
   EXPECT_EQ(r.exit_code, 4);
   EXPECT_TRUE(r.out.ends_with(testkit::fatal_text(4, 0x0202'0005))) << r.out;
@@ -184,13 +185,7 @@ TEST(DescriptorLimit, TooFewForTheDirFileEndsWithError4AtItsOpen) {
 // error, and never with a history file lost. Error 4 comes at the board's
 // lock, at a report file's creation or in AREA1, and puts nothing in place:
 // no history moves on, no report file appears.
-//
-// Without -e=, under `ulimit -n 5` the board's lock takes both descriptors
-// left, and the system path C:\SL\ cannot be resolved (a folder to list):
-// today that counts as a path with no definition file (exit 1, "no FILE*.DEF
-// definition file in any system path; searched: C:\SL\ (Too many open
-// files)") rather than error 4, and this test fails there until the search
-// for definition files ends the run as every other open does.
+
 TEST(DescriptorLimit, EveryLimitEndsWithTooManyOpenFilesOrCompletes) {
   SKIP_UNDER_SANITIZERS();
   HistoryBoard board(three_areas());
@@ -335,7 +330,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileSizeLimit, testing::ValuesIn(size_cases()),
 // for the run, in steps of 16 KiB over the range where the run itself
 // starts: each ends as the program is loaded, with error 203 (its fatal
 // line, or the error of the system call that met ENOMEM), or completes;
-// never with an abort or a crash, and never with a history file lost.
+// never with an abort or a crash, and never with a history file lost. A
+// run that ends with error 203 puts nothing in place and leaves no temporary.
 TEST(MemoryLimit, EveryLimitEndsWithError203OrCompletes) {
 #ifdef ZORVANE_UNDER_ASAN
   GTEST_SKIP() << "AddressSanitizer maps terabytes of shadow memory at start, so no run can start "
@@ -352,7 +348,6 @@ TEST(MemoryLimit, EveryLimitEndsWithError203OrCompletes) {
     EXPECT_EQ(r.not_started, "");
     const std::string at = "ulimit -v " + std::to_string(kib) + ": exit " + std::to_string(r.exit_code) +
                            "\n" + r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0) + r.err;
-    bool stale_allowed = false;
     // The loader killed by its own first mmap failing, before a line of the
     // program runs (a limit just above what maps the program and the loader).
     const bool loader_crashed = r.exit_code == 128 + SIGSEGV && r.out.empty() && r.err.empty();
@@ -363,20 +358,19 @@ TEST(MemoryLimit, EveryLimitEndsWithError203OrCompletes) {
     } else if (r.exit_code == 203 && r.out.ends_with(testkit::fatal_text(203, 0x0000'0001))) {
       ++at_the_allocation;
       EXPECT_EQ(r.err, "zorvane: error: memory ran out\n") << at;
+      EXPECT_EQ(moved_on(board), "") << at;
     } else if (r.exit_code == 203) {
-      // A system call that met ENOMEM: a fatal error, which leaves the successor as it is.
+      // A system call that met ENOMEM: a fatal error, which removes the run's temporaries too.
       EXPECT_TRUE(ends_with_error(r.out, 203)) << at;
       EXPECT_TRUE(r.err.ends_with(": Cannot allocate memory (area AREA1)\n")) << at;
-      stale_allowed = true;
+      EXPECT_EQ(moved_on(board), "") << at;
     } else if (r.exit_code == 0) {
       completed = true;
     } else {
       ADD_FAILURE() << at;
     }
     EXPECT_EQ(torn_history(board), "") << at;
-    if (!stale_allowed) {
-      EXPECT_EQ(leftovers(board), "") << at;
-    }
+    EXPECT_EQ(leftovers(board), "") << at;
     EXPECT_FALSE(testkit::file_exists(board.root() + "/core")) << at;
     if (!leftovers(board).empty()) {
       testkit::Result again = testkit::run_binary({"-s", "-d"}, board.root(), board.env());

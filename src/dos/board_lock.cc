@@ -64,7 +64,12 @@ void BoardLock::take(const std::string& config_path, unsigned wait_seconds, cons
                 "; another history run, or any process that can read the board's folder, may hold it");
     }
   }
-  if (e == 0) return;
+  if (e == 0) {
+    // The lock is held by a descriptor of its own: the folder's may go.
+    host().close(fd_);
+    fd_ = -1;
+    return;
+  }
   handle_ = -1;
   if (cannot_lock(e)) {
     write_diagnostic(prog, Severity::kWarning, where + " cannot be locked here; going on unlocked");
