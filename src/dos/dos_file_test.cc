@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #endif
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -211,7 +210,10 @@ TEST(DosFile, MovesHandOverTheOpenFileAndItsTemporary) {
   ASSERT_EQ(names.size(), 3u);
   EXPECT_EQ(names[0], "A.DIR");
   EXPECT_EQ(names[1], "OLD.TXT");
-  EXPECT_TRUE(std::regex_match(names[2], std::regex(R"(OLD\.TXT\.~zorvane\.4242\.[0-9a-f]{16})"))) << names[2];
+  const std::string mark = "OLD.TXT.~zorvane.4242.";
+  EXPECT_TRUE(names[2].starts_with(mark) && names[2].size() == mark.size() + 16 &&
+              names[2].find_first_not_of("0123456789abcdef", mark.size()) == std::string::npos)
+      << names[2];
 
   DosFile reader;
   ASSERT_EQ(reader.open_read("/board/A.DIR"), kDosOk);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,9 +25,12 @@ class PerFileSyncHost : public HostWrapper {
 };
 
 // A temporary beside a report file: its name, a process number and a random part.
+// (Matched by hand: <regex> sets off GCC 12's false warnings under the sanitizers.)
 bool is_report_temporary(const std::string& name) {
-  static const std::regex kTemporary(R"(.+\.~zorvane\.4242\.[0-9a-f]{16})");
-  return std::regex_match(name, kTemporary);
+  const std::string mark = ".~zorvane.4242.";
+  const size_t at = name.find(mark);
+  if (at == std::string::npos || at == 0 || name.size() != at + mark.size() + 16) return false;
+  return name.find_first_not_of("0123456789abcdef", at + mark.size()) == std::string::npos;
 }
 
 // A board with yesterday's report file and an area's history file, on an
