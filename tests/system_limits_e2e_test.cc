@@ -185,7 +185,6 @@ TEST(DescriptorLimit, TooFewForTheDirFileEndsWithError4AtItsOpen) {
 // error, and never with a history file lost. Error 4 comes at the board's
 // lock, at a report file's creation or in AREA1, and puts nothing in place:
 // no history moves on, no report file appears.
-
 TEST(DescriptorLimit, EveryLimitEndsWithTooManyOpenFilesOrCompletes) {
   SKIP_UNDER_SANITIZERS();
   HistoryBoard board(three_areas());
