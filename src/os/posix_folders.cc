@@ -19,7 +19,7 @@ constexpr int kMaxLinks = 40;
 // Folders held at once: enough for the folders a run goes back to (the
 // board's, the bulletin folder, an area's while it is scanned), few beside
 // the descriptor limit.
-constexpr size_t kHeldMax = 128;
+constexpr size_t kHeldMax = 256;
 
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
@@ -102,12 +102,40 @@ HeldFolder::~HeldFolder() {
 
 int FolderEntry::dir_fd() const { return at ? at->fd : AT_FDCWD; }
 
+// Whether `path` is whole and plain ("/a/b/c": no "", "." or ".." part),
+// so that its folder's key is the path up to its last "/".
+bool plain_whole(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  for (size_t at = 1; at <= path.size();) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view part(path.data() + at, end - at);
+    if (part.empty() || part == "." || part == "..") return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 int HeldFolders::entry(const std::string& path, FolderEntry* out) {
   std::lock_guard<std::mutex> hold(mu_);
+  if (path.find('/') == std::string::npos && path != "." && path != "..") {
+    out->at.reset();  // a name in the current directory
+    out->name = path;
+    return 0;
+  }
+  if (plain_whole(path)) {
+    // The common case, a folder held already: found without taking the path apart.
+    const size_t cut = path.rfind('/');
+    if (auto held = cached(cut == 0 ? std::string_view("/") : std::string_view(path).substr(0, cut))) {
+      out->at = std::move(held);
+      out->name.assign(path, cut + 1);
+      return 0;
+    }
+  }
   const Parsed p = parse(path);
   int links = 0;
   if (p.names_folder || p.parts.empty()) {
-    out->name = ".";
+    out->name.assign(1, '.');  // not = ".": GCC 12 warns falsely (-Wrestrict) of that
     return walk(p.absolute, p.parts, p.parts.size(), &out->at, &links);
   }
   out->name = p.parts.back();
@@ -116,6 +144,12 @@ int HeldFolders::entry(const std::string& path, FolderEntry* out) {
 
 int HeldFolders::folder(const std::string& path, std::shared_ptr<HeldFolder>* out) {
   std::lock_guard<std::mutex> hold(mu_);
+  if (plain_whole(path)) {
+    if (auto held = cached(path)) {
+      *out = std::move(held);
+      return 0;
+    }
+  }
   const Parsed p = parse(path);
   int links = 0;
   return walk(p.absolute, p.parts, p.parts.size(), out, &links);
@@ -144,7 +178,7 @@ std::string HeldFolders::last_refusal() {
   return last_refusal_;
 }
 
-std::shared_ptr<HeldFolder> HeldFolders::cached(const std::string& key) {
+std::shared_ptr<HeldFolder> HeldFolders::cached(std::string_view key) {
   auto it = cache_.find(key);
   if (it == cache_.end()) return nullptr;
   ages_.splice(ages_.begin(), ages_, it->second.age);
@@ -171,10 +205,17 @@ void HeldFolders::keep(const std::string& key, const std::shared_ptr<HeldFolder>
 // call while no link is on the way, else a component at a time.
 int HeldFolders::walk(bool absolute, const Parts& parts, size_t n, std::shared_ptr<HeldFolder>* out, int* links) {
   out->reset();
+  // The key of every first k parts is the start of the whole one.
+  const std::string whole = key_of(absolute, parts, n);
+  std::vector<size_t> ends(n + 1, absolute ? 1 : 0);
+  for (size_t i = 0, at = ends[0]; i < n; ++i) {
+    at += (i > 0 ? 1 : 0) + parts[i].size();
+    ends[i + 1] = at;
+  }
   size_t k = n;
   std::shared_ptr<HeldFolder> from;
   for (; k > 0; --k) {
-    from = cached(key_of(absolute, parts, k));
+    from = cached(std::string_view(whole).substr(0, ends[k]));
     if (from) break;
   }
   if (k == n && (from || !absolute)) {
@@ -193,7 +234,7 @@ int HeldFolders::walk(bool absolute, const Parts& parts, size_t n, std::shared_p
     }
     if (e == 0) {
       *out = std::make_shared<HeldFolder>(fd);
-      keep(key_of(absolute, parts, n), *out);
+      keep(whole, *out);
       return 0;
     }
     if (e == ENOSYS || e == EINVAL || e == E2BIG || e == EPERM) {
@@ -215,7 +256,7 @@ int HeldFolders::walk(bool absolute, const Parts& parts, size_t n, std::shared_p
     std::shared_ptr<HeldFolder> next;
     if (int e = step(absolute, parts, i, from, &next, links)) return e;
     from = std::move(next);
-    keep(key_of(absolute, parts, i + 1), from);
+    keep(whole.substr(0, ends[i + 1]), from);
   }
   *out = from;
   return 0;

@@ -14,7 +14,9 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -65,6 +67,11 @@ class HeldFolders {
 
  private:
   using Parts = std::vector<std::string>;
+  // Looked up by a part of the path itself, with no string made.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view k) const { return std::hash<std::string_view>()(k); }
+  };
   struct Cached {
     std::shared_ptr<HeldFolder> folder;
     std::list<std::string>::iterator age;
@@ -73,13 +80,13 @@ class HeldFolders {
   int walk(bool absolute, const Parts& parts, size_t n, std::shared_ptr<HeldFolder>* out, int* links);
   int step(bool absolute, const Parts& parts, size_t at, const std::shared_ptr<HeldFolder>& from,
            std::shared_ptr<HeldFolder>* out, int* links);
-  std::shared_ptr<HeldFolder> cached(const std::string& key);
+  std::shared_ptr<HeldFolder> cached(std::string_view key);
   void keep(const std::string& key, const std::shared_ptr<HeldFolder>& folder);
   std::string shown(const std::string& key);
   std::string refusal(const std::string& link, unsigned link_uid, const std::string& end, unsigned end_uid);
 
   std::mutex mu_;
-  std::unordered_map<std::string, Cached> cache_;
+  std::unordered_map<std::string, Cached, KeyHash, std::equal_to<>> cache_;
   std::list<std::string> ages_;  // the newest first
   std::string last_refusal_;
   bool whole_walk_ = true;  // openat2 is there to walk the folders without links in one call

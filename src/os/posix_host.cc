@@ -185,20 +185,25 @@ class PosixHost final : public SystemHost {
       if (whole != ELOOP && whole != ENOSYS) e = whole;
     }
     if (e != 0) return e;
-    DIR* d = ::fdopendir(fd);
-    if (d == nullptr) {
-      const int e = errno;
-      ::close(fd);
-      return e;
+    // Read by getdents64 itself: fdopendir() would spend two calls more a
+    // folder checking the descriptor this function has just opened.
+    alignas(struct dirent64) char buf[32768];
+    for (;;) {
+      const ssize_t got = ::getdents64(fd, buf, sizeof buf);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        e = got < 0 ? errno : 0;
+        break;
+      }
+      for (ssize_t at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const struct dirent64*>(buf + at);
+        const char* n = entry->d_name;
+        if (std::strcmp(n, ".") != 0 && std::strcmp(n, "..") != 0) names->emplace_back(n);
+        at += entry->d_reclen;
+      }
     }
-    errno = 0;
-    while (struct dirent* e = ::readdir(d)) {
-      std::string n = e->d_name;
-      if (n != "." && n != "..") names->push_back(std::move(n));
-    }
-    int err = errno;
-    ::closedir(d);
-    return err;
+    ::close(fd);
+    return e;
   }
   int do_rename(const std::string& from, const std::string& to) override {
     FolderEntry a, b;

@@ -11,7 +11,7 @@ list(APPEND ZORVANE_TEST_SOURCES
 # The host: the real machine's calls and its path rules, one file of each
 # per operating system.
 if(WIN32)
-  list(APPEND ZORVANE_SOURCES src/os/console_windows.cc src/os/host_paths_windows.cc src/os/windows_host.cc)
+  list(APPEND ZORVANE_SOURCES src/os/console_windows.cc src/os/host_paths_windows.cc src/os/windows_host.cc src/os/windows_links.cc)
   list(APPEND ZORVANE_SYSTEM_LIBRARIES winspool)
   list(APPEND ZORVANE_TEST_SOURCES src/os/windows_host_test.cc)
 else()

@@ -1,10 +1,12 @@
 // The real machine on Windows: every system call of the Windows build is in
-// this file (and console_windows.cc). Host names are the board's bytes in
+// this file (and console_windows.cc, and windows_links.cc for the reparse
+// points on a path's way). Host names are the board's bytes in
 // the ANSI code page, turned into wide names for the wide-character calls,
 // as DOSBox's host file calls do. Win32 error codes are turned into the
 // errno values the rest of the program knows (see errno_of); error_text
 // still gives Windows' own words for the code behind them.
 #include "os/system_host.h"
+#include "os/windows_links.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -272,6 +274,7 @@ class WindowsHost final : public SystemHost {
  public:
   int do_open_read(const std::string& path, int* fd) override {
     const std::wstring w = host_name(path);
+    if (int e = links_.judge_way(w, false)) return e;
     // Folders open too (as on POSIX), so that the caller can tell "is a directory".
     HANDLE h = ::CreateFileW(w.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -280,6 +283,7 @@ class WindowsHost final : public SystemHost {
   }
   int do_open_write(const std::string& path, WriteMode mode, int* fd) override {
     const std::wstring w = host_name(path);
+    if (int e = links_.judge_way(w, false)) return e;
     DWORD access = GENERIC_WRITE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
     DWORD disposition = OPEN_ALWAYS;
     DWORD flags = FILE_ATTRIBUTE_NORMAL;
@@ -365,6 +369,7 @@ class WindowsHost final : public SystemHost {
   int do_read_link(const std::string&, std::string*) override { return plain_error(ENOSYS); }
   int do_real_path(const std::string& path, std::string* resolved) override {
     const std::wstring w = host_name(path);
+    if (int e = links_.judge_way(w, false)) return e;
     HANDLE h = ::CreateFileW(w.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return path_failure(w, ::GetLastError());
@@ -406,6 +411,8 @@ class WindowsHost final : public SystemHost {
   int chown(int fd, unsigned, unsigned) override { return file_of(fd) == INVALID_HANDLE_VALUE ? bare(EBADF) : 0; }
   int do_list_dir(const std::string& path, std::vector<std::string>* names) override {
     std::wstring dir = host_name(path);
+    // A folder listed is one on the way of every name in it: judged as one.
+    if (int e = links_.judge_way(dir, true)) return e;
     std::wstring pattern = dir;
     if (!is_sep(pattern.back())) pattern += L'\\';  // "C:" too: its root, as host_join has it
     pattern += L'*';
@@ -438,6 +445,8 @@ class WindowsHost final : public SystemHost {
   int do_rename(const std::string& from, const std::string& to) override {
     const std::wstring f = host_name(from);
     std::wstring t = host_name(to);
+    if (int e = links_.judge_way(f, false)) return e;
+    if (int e = links_.judge_way(t, false)) return e;
     keep_entry_case(&t);
     constexpr DWORD kFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
     if (::MoveFileExW(f.c_str(), t.c_str(), kFlags)) return 0;
@@ -459,6 +468,7 @@ class WindowsHost final : public SystemHost {
   }
   int do_unlink(const std::string& path) override {
     const std::wstring w = host_name(path);
+    if (int e = links_.judge_way(w, false)) return e;
     if (::DeleteFileW(w.c_str())) return 0;
     DWORD code = ::GetLastError();
     // As for rename: POSIX removes a read-only file too.
@@ -641,6 +651,7 @@ class WindowsHost final : public SystemHost {
     if (h != INVALID_HANDLE_VALUE && h != nullptr) write_handle(h, buf, n);
   }
   std::string error_text(int host_errno) override {
+    if (host_errno == kUntrustedLink) return links_.refusal();
     DWORD code = host_errno > 0 && host_errno < kErrnoSlots ? g_code_of[host_errno] : 0;
     if (code == 0) return posix_text(host_errno);
     if (code == kNoDefaultPrinter) return "Windows has no default printer";
@@ -655,7 +666,10 @@ class WindowsHost final : public SystemHost {
     return s;
   }
   int do_change_dir(const std::string& path) override {
-    return ::SetCurrentDirectoryW(host_name(path).c_str()) ? 0 : last_failure();
+    // The folder entered is one on the way of every relative name after.
+    const std::wstring w = host_name(path);
+    if (int e = links_.judge_way(w, true)) return e;
+    return ::SetCurrentDirectoryW(w.c_str()) ? 0 : last_failure();
   }
   std::string current_dir() override {
     DWORD n = ::GetCurrentDirectoryW(0, nullptr);
@@ -699,7 +713,7 @@ class WindowsHost final : public SystemHost {
     }
     return n;
   }
-  std::string last_refusal() override { return last_refusal_; }
+  std::string last_refusal() override { return links_.refusal(); }
   bool get_env(const std::string& name, std::string* value) override {
     const std::wstring w = wide(name);
     DWORD n = ::GetEnvironmentVariableW(w.c_str(), nullptr, 0);
@@ -755,8 +769,7 @@ class WindowsHost final : public SystemHost {
     return 0;
   }
   int plain_error(int e) override { return bare(e); }
-  // Why the last reparse point on a path's way was not followed.
-  std::string last_refusal_;
+  WindowsLinks links_;
   // One call writes at most this much.
   static DWORD chunk_of(size_t n) { return n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n); }
   int write_handle(HANDLE h, const void* buf, size_t n) {
@@ -786,6 +799,7 @@ class WindowsHost final : public SystemHost {
   }
   int stat_path(const std::string& path, HostStat* st, bool as_link) {
     const std::wstring w = host_name(path);
+    if (int e = links_.judge_way(w, false)) return e;
     DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (as_link ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     HANDLE h = ::CreateFileW(w.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
