@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/run_end.h"
@@ -73,14 +74,6 @@ class PublisherCommit : public ::testing::Test {
     }
     return found;
   }
-  // The board's names other than the report files' temporaries.
-  std::vector<std::string> lasting_names() {
-    std::vector<std::string> found;
-    for (const std::string& name : fake.names("/board")) {
-      if (!is_report_temporary(name)) found.push_back(name);
-    }
-    return found;
-  }
   const std::vector<std::string> kBoardNames{"A.DIR", "A.DLS", "OLD.TXT", "TWO.TXT"};
 
   FakeHost fake;
@@ -121,22 +114,23 @@ TEST_F(PublisherCommit, NothingIsInPlaceBeforeTheCommitAndReportsGoBeforeHistori
       // or is renamed; the report file is renamed first, the folder-bound
       // one written over its old bytes, then the history file.
       size_t first_sync = ops.size(), first_change = ops.size();
-      std::vector<std::string> changes;
+      std::vector<std::pair<HostOp, std::string>> changes;  // what changed a file in place, and which
       for (size_t i = 0; i < ops.size(); ++i) {
         const LoggedOp& op = ops[i];
         if (op.op == HostOp::kFsync && first_sync == ops.size()) first_sync = i;
         if (op.op == HostOp::kRename || op.op == HostOp::kWrite) {
           if (first_change == ops.size()) first_change = i;
-          changes.push_back(host_op_name(op.op) + (" " + (op.op == HostOp::kRename ? op.to : op.path)));
+          changes.emplace_back(op.op, op.op == HostOp::kRename ? op.to : op.path);
         }
         if (op.op == HostOp::kStat) {
           EXPECT_LT(i, first_sync) << "a check after the files were synced";
         }
       }
-      EXPECT_EQ(changes, (std::vector<std::string>{std::string(host_op_name(HostOp::kRename)) + " /board/OLD.TXT",
-                                                   std::string(host_op_name(HostOp::kWrite)) + " /closed/KEPT.TXT",
-                                                   std::string(host_op_name(HostOp::kWrite)) + " /closed/KEPT.TXT",
-                                                   std::string(host_op_name(HostOp::kRename)) + " /board/A.DLS"}));
+      // (The held file: its bytes, then what it held beyond them cut off.)
+      EXPECT_EQ(changes, (std::vector<std::pair<HostOp, std::string>>{{HostOp::kRename, "/board/OLD.TXT"},
+                                                                      {HostOp::kWrite, "/closed/KEPT.TXT"},
+                                                                      {HostOp::kWrite, "/closed/KEPT.TXT"},
+                                                                      {HostOp::kRename, "/board/A.DLS"}}));
       if (!per_file) {
         EXPECT_LT(first_sync, first_change) << "renamed before the new files reached the disk";
       }
@@ -147,14 +141,13 @@ TEST_F(PublisherCommit, NothingIsInPlaceBeforeTheCommitAndReportsGoBeforeHistori
     EXPECT_EQ(contents("/board/OLD.TXT"), "new report");
     EXPECT_EQ(contents("/board/A.DLS"), "new history");
     EXPECT_EQ(contents("/closed/KEPT.TXT"), "new");
-    EXPECT_EQ(lasting_names(), kBoardNames);
-    EXPECT_EQ(temporaries(), std::vector<std::string>{});
+    EXPECT_EQ(fake.names("/board"), kBoardNames);
     EXPECT_EQ(fake.open_count(), 0u);
     if (per_file) {
       // No file system sync here: each new file was synced as it was handed over.
       size_t file_syncs = 0;
       for (const LoggedOp& op : logged.log()) {
-        if (op.op == HostOp::kFsync && (op.path == "/board/A.$$$" || is_report_temporary(op.path.substr(7)))) {
+        if (op.op == HostOp::kFsync && (op.path == "/board/A.$$$" || is_report_temporary(op.path))) {
           ++file_syncs;
         }
       }
