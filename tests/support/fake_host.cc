@@ -125,6 +125,7 @@ FakeHost::NodePtr FakeHost::make_dirs_node(const std::string& path) {
       child = std::make_shared<Node>();
       child->dir = true;
       child->mtime = now;
+      cur->durable_children[c] = child;  // set up: there from the start
     }
     cur = child;
   }
@@ -144,7 +145,9 @@ void FakeHost::put_file(const std::string& path, const std::string& bytes, int64
   if (node) stored_ -= node->data.size();
   node = std::make_shared<Node>();
   node->data = bytes;
+  node->durable_data = bytes;
   node->mtime = mtime;
+  parent->durable_children[name] = node;
   stored_ += bytes.size();
 }
 
@@ -173,6 +176,7 @@ void FakeHost::remove(const std::string& path) {
   if (locate(path, &w) != 0 || !w.node || !w.parent) return;
   if (!w.node->dir) stored_ -= w.node->data.size();
   w.parent->children.erase(w.name);
+  w.parent->durable_children.erase(w.name);
 }
 
 void FakeHost::set_mtime(const std::string& path, int64_t mtime) {
@@ -330,7 +334,64 @@ int FakeHost::fstat(int fd, HostStat* st) {
 int FakeHost::fsync(int fd) {
   auto it = fds_.find(fd);
   if (it == fds_.end()) return EBADF;
-  return it->second.node->pipe ? EINVAL : 0;
+  if (it->second.node->pipe) return EINVAL;
+  make_durable(*it->second.node, false);
+  return 0;
+}
+
+int FakeHost::sync_file_system(const std::string& path) {
+  if (!file_system_syncs) return ENOSYS;
+  NodePtr n;
+  if (int e = find(path, &n)) return e;
+  make_durable(*root_, true);  // one file system here
+  return 0;
+}
+
+int FakeHost::sync_folder(const std::string& path) {
+  NodePtr n;
+  if (int e = find(path, &n)) return e;
+  make_durable(*n, false);
+  return 0;
+}
+
+void FakeHost::make_durable(Node& n, bool below) {
+  if (!n.dir) {
+    n.durable_data = n.data;
+    return;
+  }
+  n.durable_children = n.children;
+  if (below) {
+    for (auto& [name, child] : n.children) make_durable(*child, true);
+  }
+}
+
+FakeHost::NodePtr FakeHost::durable_copy(const NodePtr& n, std::map<const Node*, NodePtr>* done) {
+  if (auto it = done->find(n.get()); it != done->end()) return it->second;
+  auto copy = std::make_shared<Node>(*n);
+  (*done)[n.get()] = copy;
+  copy->data = n->durable_data;
+  copy->children.clear();
+  copy->durable_children.clear();
+  for (const auto& [name, child] : n->durable_children) copy->children[name] = durable_copy(child, done);
+  copy->durable_children = copy->children;
+  return copy;
+}
+
+void FakeHost::crash() {
+  std::map<const Node*, NodePtr> done;
+  root_ = durable_copy(root_, &done);
+  fds_.clear();
+  children_.clear();
+  stored_ = 0;
+  for (const auto& [old, node] : done) {
+    if (!node->dir) stored_ += node->data.size();
+  }
+}
+
+FakeHost FakeHost::crashed() const {
+  FakeHost copy = *this;  // shares the nodes, which crash() only reads
+  copy.crash();
+  return copy;
 }
 
 int FakeHost::truncate(int fd, uint64_t size) {

@@ -8,6 +8,12 @@
 //
 // Paths are host paths as the path resolver builds them: absolute from "/",
 // or relative to cwd(); "" names the current directory.
+//
+// It also keeps what a power cut would leave: the bytes of each file and the
+// entries of each folder as last made durable (by fsync() of the file,
+// sync_folder() of the folder, sync_file_system() for everything, or by the
+// setting-up calls, whose files are there from the start). crash() drops
+// every write and every new, renamed or removed entry made since.
 #ifndef ZORVANE_TESTS_SUPPORT_FAKE_HOST_H_
 #define ZORVANE_TESTS_SUPPORT_FAKE_HOST_H_
 
@@ -48,6 +54,15 @@ class FakeHost : public Host {
   void set_full(const std::string& path, bool full);
   void set_cwd(const std::string& path);
   const std::string& cwd() const { return cwd_; }
+
+  // A power cut: the files and folders become what was last made durable,
+  // and every descriptor is gone (not counted, as the setting-up calls).
+  void crash();
+  // A copy of this host as crash() would leave it; this one is unchanged.
+  FakeHost crashed() const;
+  // Whether sync_file_system() works; false: it fails with ENOSYS, as where
+  // no file system can be synced at once, so that each file is synced by itself.
+  bool file_system_syncs = true;
 
   // Environment seen by get_env.
   std::map<std::string, std::string> env;
@@ -126,10 +141,11 @@ class FakeHost : public Host {
   unsigned user_id() override { return 0; }
   unsigned group_id() override { return 0; }
   std::string user_name(unsigned uid) override { return uid == 0 ? "root" : ""; }
-  // Files reach no disk here: every sync has nothing to wait for.
-  int sync_file_system(const std::string&) override { return 0; }
-  int sync_folder(const std::string&) override { return 0; }
-  bool syncs_file_systems() override { return true; }
+  // Each makes durable what crash() keeps: every file and folder, or the
+  // entries of one folder (the bytes of its files stay as they were).
+  int sync_file_system(const std::string& path) override;
+  int sync_folder(const std::string& path) override;
+  bool syncs_file_systems() override { return file_system_syncs; }
   int open_lock_target(const std::string& config_path, int* fd) override { return open_read(config_path, fd); }
   std::string lock_holder(int) override { return ""; }
   int truncate(int fd, uint64_t size) override;
@@ -149,6 +165,9 @@ class FakeHost : public Host {
     bool full = false;
     bool pipe = false;  // the write end of the pipe to lp
     unsigned mode = 0644;
+    // What a power cut leaves of it: its bytes, or a folder's entries.
+    std::string durable_data;
+    std::map<std::string, std::shared_ptr<Node>> durable_children;
   };
   using NodePtr = std::shared_ptr<Node>;
   struct Open {
@@ -172,6 +191,10 @@ class FakeHost : public Host {
   int new_fd(Open o, int* fd);
   int grow(Node& n, uint64_t size);
   void fill(const Node& n, HostStat* st) const;
+  // Makes a file's bytes, or a folder's entries and all below them, durable.
+  static void make_durable(Node& n, bool below);
+  // A new node as a power cut leaves `n` (one copy for each node, links kept).
+  static NodePtr durable_copy(const NodePtr& n, std::map<const Node*, NodePtr>* done);
 
   NodePtr root_;
   std::string cwd_ = "/";

@@ -58,6 +58,29 @@ const BoardPath kBoardPaths[] = {
     {"printer.out", Role::kPrinter, 0},
 };
 
+// The files a run replaces whole, in the order of output_paths().
+const BoardPath kOutputs[] = {
+    {"areas/one/AREA1.DLS", Role::kHistory, 1},
+    {"areas/two/area2.dls", Role::kHistory, 2},
+    {"areas/three/AREA3.DLS", Role::kHistory, 3},
+    {"REPORT.TXT", Role::kReportFile, 0},
+    {"AREA1.TXT", Role::kAreaReport, 1},
+    {"AREA2.TXT", Role::kAreaReport, 2},
+    {"AREA3.TXT", Role::kAreaReport, 3},
+    {"Global.TXT", Role::kAreaReport, 0},
+};
+constexpr int kOutputCount = static_cast<int>(sizeof kOutputs / sizeof kOutputs[0]);
+
+// Yesterday's report files, as reset() leaves them.
+std::string old_report(int output) {
+  switch (output) {
+    case 3: return crlf_lines({"Yesterday's single report file"});
+    case 4: return crlf_lines({"Yesterday's report of area 1"});
+    case 7: return crlf_lines({"Yesterday's global report"});
+    default: return std::string();  // none
+  }
+}
+
 bool same_ignoring_case(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -134,7 +157,9 @@ void FaultBoard::put_dated(const std::string& rel, const std::string& bytes, int
 
 void FaultBoard::reset() {
   if (fake_ != nullptr) {
+    const bool syncs = fake_->file_system_syncs;
     *fake_ = FakeHost();
+    fake_->file_system_syncs = syncs;
     fake_->set_cwd(root());
   } else {
     tmp_ = std::make_unique<TempDir>();
@@ -151,6 +176,9 @@ void FaultBoard::reset() {
   put("areas/two/area2.dir", dir2());
   put_dated("areas/two/area2.dls", old_dls(2), 2026, 11, 30);
   put("areas/three/AREA3.DIR", dir3());
+  for (int o = kAreas; o < kOutputCount; ++o) {
+    if (!old_report(o).empty()) put(kOutputs[o].rel, old_report(o));
+  }
   put("printer.out", "");
 }
 
@@ -158,7 +186,28 @@ AreaFacts FaultBoard::facts() const {
   AreaFacts f;
   for (int a = 1; a <= kAreas; ++a) f.dls_exists[a] = has_old_dls(a);
   f.lookup_reaches_end[1] = true;  // GAMMA.ZIP has no history
+  f.report_file_exists = !old_report(output_of({Role::kReportFile, 0})).empty();
+  for (int a = 0; a <= kAreas; ++a) f.area_report_exists[a] = !old_report(output_of({Role::kAreaReport, a})).empty();
   return f;
+}
+
+std::vector<std::string> FaultBoard::output_paths() const {
+  std::vector<std::string> paths;
+  for (const BoardPath& b : kOutputs) paths.push_back(root() + "/" + b.rel);
+  return paths;
+}
+
+bool FaultBoard::old_output(int output, std::string* bytes) const {
+  *bytes = output < kAreas ? old_dls(output + 1) : old_report(output);
+  return !bytes->empty();
+}
+
+int FaultBoard::output_of(const PathRole& p) {
+  const Role role = p.role == Role::kSuccessor ? Role::kHistory : p.role;
+  for (int o = 0; o < kOutputCount; ++o) {
+    if (kOutputs[o].role == role && kOutputs[o].area == p.area) return o;
+  }
+  return -1;
 }
 
 std::string FaultBoard::dls_path(int area) const {
@@ -252,10 +301,16 @@ const char* step_name(Step step) {
     case Step::kRename: return "rename";
     case Step::kUnlink: return "unlink";
     case Step::kExists: return "exists";
+    case Step::kName: return "name";
     case Step::kSearch: return "search";
     case Step::kLock: return "lock";
     case Step::kChmod: return "chmod";
     case Step::kUnlock: return "unlock";
+    case Step::kIdentity: return "identity";
+    case Step::kListing: return "listing";
+    case Step::kCommitCheck: return "commit-check";
+    case Step::kCommitSync: return "commit-sync";
+    case Step::kCommitPlace: return "commit-place";
   }
   return "?";
 }
@@ -275,6 +330,7 @@ PathRole FaultBoard::role_of(const std::string& path) const {
   } else {
     return {};
   }
+  if (rel.ends_with("/")) rel.pop_back();  // a folder as the program names it for a sync or a stat
   // A report file written whole is first written under "NAME.~zorvane.PID": that is the report file's too.
   if (size_t at = rel.find(".~zorvane."); at != std::string::npos) rel.erase(at);
   for (const BoardPath& b : kBoardPaths) {
@@ -290,33 +346,104 @@ std::vector<OpRole> FaultBoard::classify(const std::vector<LoggedOp>& log) const
     PathRole p = role_of(log[i].path);
     return OpRole{p.role, p.area, step, false};
   };
+  // The operations the exceptions give their roles, which the general rules
+  // below leave alone (and where a run of lookups ends).
+  std::vector<bool> fixed(n, false);
+  auto fix = [&](size_t i, OpRole r) {
+    roles[i] = r;
+    fixed[i] = true;
+  };
 
   // The searches for definition files: each listing, and the stats of its
   // entries right after it.
   const std::vector<std::string> searched = search_folders();
-  std::vector<bool> search(n, false);
   for (size_t i = 0; i < n; ++i) {
     if (log[i].op != HostOp::kListDir) continue;
     if (std::find(searched.begin(), searched.end(), log[i].path) == searched.end()) continue;
-    search[i] = true;
-    roles[i] = at(i, Step::kSearch);
+    fix(i, at(i, Step::kSearch));
     for (size_t j = i + 1; j < n && log[j].op == HostOp::kStat && parent_of(log[j].path) == log[i].path; ++j) {
-      search[j] = true;
-      roles[j] = roles[i];
+      fix(j, roles[i]);
     }
   }
 
-  // The check right after a rename that a plain file now bears the new name
-  // (lstat, logged as a stat): a step of that rename, not a lookup.
-  std::vector<bool> check(n, false);
-  for (size_t i = 1; i < n; ++i) {
-    if (log[i].op == HostOp::kStat && log[i - 1].op == HostOp::kRename && log[i].path == log[i - 1].to) check[i] = true;
+  // A temporary just made: the stat of its folder that finds the run's
+  // listing of it (the listing told of the new entry), what it is (fstat)
+  // and its folder (stat); and a report file's handed over: its folder's
+  // listing told of the name it is to bear.
+  auto is_folder = [&](size_t i) {
+    const Role r = role_of(log[i].path).role;
+    return log[i].op == HostOp::kStat &&
+           (r == Role::kRoot || r == Role::kAreaFolder || r == Role::kAreasFolder || r == Role::kDefFolder);
+  };
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const LoggedOp& t = log[i];
+    const bool made = t.op == HostOp::kOpenWrite && t.result == 0 && is_temporary(t.path, true);
+    const bool handed_over = t.op == HostOp::kClose && t.path.find(".~zorvane.") != std::string::npos;
+    if (!made && !handed_over) continue;
+    size_t j = i + 1;
+    if (is_folder(j)) fix(j++, at(i, Step::kListing));
+    if (!made || j >= n || log[j].op != HostOp::kFstat || log[j].fd != t.fd) continue;
+    fix(j, at(i, Step::kIdentity));
+    if (j + 1 < n && log[j + 1].op == HostOp::kStat) fix(j + 1, roles[j]);
+  }
+
+  // The board's lock: the open of what it is taken on, and that descriptor's close.
+  for (size_t i = 0; i + 1 < n; ++i) {
+    if (log[i].op != HostOp::kOpenRead || log[i + 1].op != HostOp::kLock || log[i + 1].fd != log[i].fd) continue;
+    fix(i, at(i, Step::kLock));
+    for (size_t j = i + 1; j < n; ++j) {
+      if (log[j].op == HostOp::kClose && log[j].fd == log[i].fd) {
+        fix(j, at(j, Step::kUnlock));
+        break;
+      }
+    }
+  }
+
+  // The commit: from the first stat that finds a temporary to its last
+  // rename or sync; checks, then syncs, until its first rename.
+  size_t commit = n;
+  for (size_t i = 0; i < n && commit == n; ++i) {
+    if (log[i].op == HostOp::kStat && log[i].result == 0 && is_temporary(log[i].path, true)) commit = i;
+  }
+  size_t commit_end = commit, first_rename = n;
+  for (size_t i = commit; i < n; ++i) {
+    if (log[i].op == HostOp::kRename || log[i].op == HostOp::kFsync) commit_end = i + 1;
+    if (log[i].op == HostOp::kRename && first_rename == n) first_rename = i;
+  }
+  for (size_t i = commit; i < commit_end; ++i) {
+    const LoggedOp& t = log[i];
+    if (i < first_rename && t.op == HostOp::kStat) {
+      OpRole r = at(i, Step::kCommitCheck);
+      // A folder is checked for the file checked just before it.
+      if (output_of({r.role, r.area}) < 0 && i > commit) r = roles[i - 1];
+      fix(i, r);
+    } else if (i < first_rename) {
+      fix(i, at(i, Step::kCommitSync));
+    } else if (t.op == HostOp::kRename) {
+      fix(i, at(i, Step::kCommitPlace));
+    } else {
+      // A sync of the renames before it: [first, last).
+      size_t last = i;
+      while (last > first_rename && log[last - 1].op != HostOp::kRename) --last;
+      size_t first = last;
+      while (first > first_rename && log[first - 1].op == HostOp::kRename) --first;
+      const PathRole folder = role_of(t.path);
+      OpRole r = roles[first];
+      for (size_t j = first; j < last; ++j) {
+        const PathRole in = role_of(parent_of(log[j].to));
+        if (in.role == folder.role && in.area == folder.area) {
+          r = roles[j];
+          break;
+        }
+      }
+      fix(i, r);
+    }
   }
 
   // Every other operation but the lookups: by the file it touches.
   for (size_t i = 0; i < n; ++i) {
     const LoggedOp& t = log[i];
-    if (search[i] || check[i] || is_lookup_kind(t.op)) continue;
+    if (fixed[i] || is_lookup_kind(t.op)) continue;
     switch (t.op) {
       case HostOp::kOpenRead: case HostOp::kOpenWrite: roles[i] = at(i, Step::kOpen); break;
       case HostOp::kRead: roles[i] = at(i, t.got == 0 ? Step::kReadAtEnd : Step::kRead); break;
@@ -349,9 +476,6 @@ std::vector<OpRole> FaultBoard::classify(const std::vector<LoggedOp>& log) const
       case HostOp::kStat: case HostOp::kListDir: break;
     }
   }
-  for (size_t i = 1; i < n; ++i) {
-    if (check[i]) roles[i] = roles[i - 1];  // the rename's own file, as a rename
-  }
   // The printer's last write is the form feed of the closing steps.
   for (size_t i = n; i-- > 0;) {
     if (roles[i].role == Role::kPrinter && log[i].op == HostOp::kWrite) {
@@ -361,28 +485,47 @@ std::vector<OpRole> FaultBoard::classify(const std::vector<LoggedOp>& log) const
   }
 
   // The lookups: each run of them ends at the operation it serves, and holds
-  // that operation's own lookups from the first stat of its file on (a
-  // rename's: of its old name, then its new one). The lookups before those
-  // looked up a name that was not found, so it got no operation of its own:
-  // they have the role of the file their first stat names (the resolver
-  // starts each name with a stat of the whole), looked up for an open when
-  // an open follows, or, before a rename, for the check whether it exists.
+  // that operation's own lookups from the first stat of its file on. The
+  // lookups before those looked up a name that was not found, so it got no
+  // operation of its own: they have the role of the file their first stat
+  // names (the resolver starts each name with a stat of the whole), looked
+  // up for an open when an open follows. Those that end at a successor's
+  // hand-over look up its history file's name; where there was no history
+  // file, after the check whether one is there, which starts with a stat of
+  // the same whole name.
   for (size_t i = 0; i < n;) {
-    if (search[i] || check[i] || !is_lookup_kind(log[i].op)) {
+    if (fixed[i] || !is_lookup_kind(log[i].op)) {
       ++i;
       continue;
     }
     size_t end = i;
-    while (end < n && !search[end] && !check[end] && is_lookup_kind(log[end].op)) ++end;
+    while (end < n && !fixed[end] && is_lookup_kind(log[end].op)) ++end;
     OpRole served;
+    size_t named_from = end;  // where the lookups of the history's name for its successor start
     if (end < n) {
       HostOp op = log[end].op;
-      if (search[end] || op == HostOp::kOpenRead || op == HostOp::kOpenWrite || op == HostOp::kRename ||
-          op == HostOp::kUnlink) {
+      if (fixed[end] && roles[end].step == Step::kSearch) {
         served = roles[end];
+      } else if (op == HostOp::kOpenRead || op == HostOp::kOpenWrite || op == HostOp::kRename ||
+                 op == HostOp::kUnlink) {
+        served = roles[end];
+      } else if (roles[end].role == Role::kSuccessor) {
+        served = {Role::kHistory, roles[end].area, Step::kName, false};
+        named_from = i;
+        if (!has_old_dls(served.area)) {
+          for (size_t j = i + 1; j < end && named_from == i; ++j) {
+            if (log[j].path == log[i].path) named_from = j;
+          }
+        }
       }
     }
     served.lookup = true;
+    if (named_from < end) {
+      for (size_t j = i; j < named_from; ++j) roles[j] = {Role::kHistory, served.area, Step::kExists, true};
+      for (size_t j = named_from; j < end; ++j) roles[j] = served;
+      i = end;
+      continue;
+    }
     size_t own = i;
     auto own_file = [&](size_t j) {
       PathRole p = role_of(log[j].path);
@@ -395,9 +538,7 @@ std::vector<OpRole> FaultBoard::classify(const std::vector<LoggedOp>& log) const
       PathRole p = role_of(log[i].path);
       missed.role = p.role;
       missed.area = p.area;
-      missed.step = served.step == Step::kRename ? Step::kExists
-                    : served.step == Step::kOpen  ? Step::kOpen
-                                                  : Step::kUnknown;
+      missed.step = served.step == Step::kOpen ? Step::kOpen : Step::kUnknown;
     }
     for (size_t j = i; j < own; ++j) roles[j] = missed;
     for (size_t j = own; j < end; ++j) roles[j] = served;
@@ -417,23 +558,47 @@ Expected expected_outcome(const OpRole& r, HostOp op, int err, const AreaFacts& 
   const Step s = r.step;
   const bool opening = s == Step::kOpen || s == Step::kOpenCheck;
   const bool reading = s == Step::kRead || s == Step::kReadAtEnd;
+  // The commit: a check that fails puts nothing in place (a temporary or
+  // folder that is not the run's any more is error 5, a history file that
+  // cannot be looked at its own error), nor does a sync before the first
+  // rename; a rename or a sync of renames ends the run where it is.
+  if (s == Step::kCommitCheck) return fatal(Site::kCommitCheck, r.role == Role::kHistory ? d : 5);
+  if (s == Step::kCommitSync) return fatal(Site::kCommitSync, d);
+  if (s == Step::kCommitPlace) return fatal(Site::kCommitPlace, d);
+  // The run's listing of a folder not found for an entry it made: the
+  // listing is not told of it, and nothing else changes.
+  if (s == Step::kListing) return unchanged;
+  // A report file's temporary that cannot be made for want of permission in
+  // its folder: a file there is written in place at the run's end instead.
+  auto in_place = [&](bool exists) { return exists && op == HostOp::kOpenWrite && err == EACCES; };
+  const bool creating = opening || s == Step::kIdentity;
+  // Written whole: finished (its bits, a sync where each file is synced by
+  // itself, the close) and handed over to be put in place at the run's end.
+  const bool finishing = s == Step::kClose || s == Step::kChmod || s == Step::kFsync;
   switch (r.role) {
     case Role::kConfig:
-      if (opening) e = early("Error - Can't find config file  --> CONFIG.BBS");
+      // The board's lock (on its folder): one that cannot be opened ends
+      // the run; held by another run, the run waits, and its next try has
+      // it (only one operation fails); a file system that cannot lock: the
+      // run goes on unlocked. Letting go cannot fail in a way that matters.
+      if (s == Step::kLock) e = op == HostOp::kOpenRead ? fatal(Site::kHistoryLock, d) : unchanged;
+      else if (s == Step::kUnlock) e = unchanged;
+      else if (opening) e = early("Error - Can't find config file  --> CONFIG.BBS");
       else if (s == Step::kFstat) e = fatal(Site::kConfigSize, d);
       else if (reading) e = fatal(Site::kConfigRead, d);
       else if (s == Step::kClose) e = fatal(Site::kConfigClose, d);
       break;
     case Role::kReportFile:
-      if (opening) e = early("Error - Can't open output file --> REPORT.TXT");
+      if (in_place(facts.report_file_exists)) e = unchanged;
+      else if (creating) e = early("Error - Can't open output file --> REPORT.TXT");
       else if (s == Step::kWrite) e = fatal(Site::kFileWrite, d);
-      // Written whole: closed, then put in place of the old file by a rename.
-      else if (s == Step::kClose || s == Step::kChmod || s == Step::kRename) e = fatal(Site::kReportFileClose, d);
+      else if (finishing) e = fatal(Site::kReportFileClose, d);
       break;
     case Role::kAreaReport:
-      if (opening) e = fatal(Site::kReportCreate, d);
+      if (in_place(facts.area_report_exists[r.area])) e = unchanged;
+      else if (creating) e = fatal(Site::kReportCreate, d);
       else if (s == Step::kWrite) e = fatal(Site::kFileWrite, d);
-      else if (s == Step::kClose || s == Step::kChmod || s == Step::kRename) e = fatal(Site::kReportFinish, d);
+      else if (finishing) e = fatal(Site::kReportFinish, d);
       break;
     case Role::kPrinter:
       // Any failure of the printer is a device error: at its last steps, or at a line.
@@ -471,22 +636,18 @@ Expected expected_outcome(const OpRole& r, HostOp op, int err, const AreaFacts& 
         e.sites.push_back(static_cast<uint32_t>(Site::kDirEndTest));
       } else if (s == Step::kClose) {
         e = fatal(Site::kDirClose, d);
-      } else if (s == Step::kLock) {
-        // Held by another run: the run waits, and its next try has it (only
-        // one operation fails); a file system that cannot lock: the run goes
-        // on unlocked. Either way with a warning, and nothing else changes.
-        e = unchanged;
-      } else if (s == Step::kUnlock) {
-        e = unchanged;  // letting go cannot fail in a way that matters
       }
       break;
     case Role::kHistory:
       // A history file that cannot be opened is no history; one that is there
-      // all the same is kept, and the rename onto it fails (error 5).
+      // all the same is kept, and the run ends before its successor is
+      // handed over (error 5).
       if (opening) e = facts.dls_exists[r.area] ? fatal(Site::kHistoryReplace, 5) : silent({});
       // The check for a history file that could not be opened: when it cannot
       // tell, there is none to keep, and the successor takes the name.
       else if (s == Step::kExists) e = silent({});
+      // The name the successor is to take cannot be worked out.
+      else if (s == Step::kName) e = fatal(Site::kHistoryReplace, d);
       // The read that finds the end: only a lookup that matches no record gets there.
       else if (s == Step::kReadAtEnd) e = facts.lookup_reaches_end[r.area] ? fatal(Site::kHistoryRead, d) : unchanged;
       else if (s == Step::kDate) e = fatal(Site::kHistoryDate, d);
@@ -496,18 +657,17 @@ Expected expected_outcome(const OpRole& r, HostOp op, int err, const AreaFacts& 
       else if (s == Step::kClose) e = fatal(Site::kHistoryClose, d);
       break;
     case Role::kSuccessor:
-      if (opening) {
+      if (creating) {
         e = fatal(Site::kSuccessorCreate, d);
       } else if (s == Step::kWrite) {
-        // The successor is written in blocks: a record's write, or the flush before the rename.
+        // The successor is written in blocks: a record's write, or the last
+        // block's at its hand-over.
         e = fatal(Site::kSuccessorWrite, d);
-        e.sites.push_back(static_cast<uint32_t>(Site::kSuccessorFlush));
-      } else if (s == Step::kFsync) {
-        e = fatal(Site::kSuccessorFlush, d);
-      } else if (s == Step::kClose) {
+        e.sites.push_back(static_cast<uint32_t>(Site::kSuccessorClose));
+      } else if (s == Step::kFsync || s == Step::kClose) {
+        // Its hand-over: synced by itself where no file system can be
+        // synced at once, and closed.
         e = fatal(Site::kSuccessorClose, d);
-      } else if (s == Step::kRename) {
-        e = fatal(Site::kHistoryReplace, d);
       }
       break;
     case Role::kNone: case Role::kAreasFolder: case Role::kAreaFolder:

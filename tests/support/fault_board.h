@@ -23,6 +23,10 @@ struct AreaFacts {
   // Some active entry matches no record of the history file, so the
   // literal lookup reads on to its end.
   bool lookup_reaches_end[4] = {false, false, false, false};
+  // A report file before the run: REPORT.TXT, and the -e= file of area 1
+  // to 3 (0: Global.TXT).
+  bool report_file_exists = false;
+  bool area_report_exists[4] = {false, false, false, false};
 };
 
 // What a path of the board is for.
@@ -67,10 +71,17 @@ enum class Step {
   kRename,     // a rename, or a lookup serving one
   kUnlink,     // an unlink, or a lookup serving one
   kExists,     // a lookup of the check whether the history file is there (see classify)
+  kName,       // a lookup of the history file's name for its successor, at the successor's hand-over
   kSearch,     // the directory search for definition files (see classify)
-  kLock,       // the lock a history run takes on an area's .DIR
-  kUnlock,     // and lets go of once the successor has replaced the history file
+  kLock,       // the board's lock a history run takes: opening what it is taken on, and taking it
+  kUnlock,     // and letting go of it (and closing it) once every file is in place
   kChmod,      // a new report file given the permission bits (and owner) of the one it replaces
+  kIdentity,   // the fstat of a temporary just made and the stat of its folder: steps of its creation
+  kListing,    // the stat of a folder that finds the run's listing of it, to tell it of an entry made
+  // The run's end, where its files are put in place (see classify):
+  kCommitCheck,  // each temporary, its folder and each history file checked
+  kCommitSync,   // the new files made to reach the disk, before any rename
+  kCommitPlace,  // a rename, or the sync that makes a group of renames durable
 };
 const char* step_name(Step step);
 
@@ -84,7 +95,8 @@ struct OpRole {
 // The board's files, written anew by reset().
 class FaultBoard {
  public:
-  // On the real disk (in a fresh temporary directory) or in `fake`.
+  // On the real disk (in a fresh temporary directory) or in `fake`, which
+  // reset() makes anew but for its file_system_syncs.
   explicit FaultBoard(FakeHost* fake = nullptr);
   void reset();
   // Whether area 1 to 3 has a history file after reset() (area 3 has none).
@@ -124,8 +136,35 @@ class FaultBoard {
   //    before those of the next operation: they have the role of the file
   //    they look up. Area 3's history file: looked up for its open (step
   //    kOpen, before the successor's open), and, since none could be opened,
-  //    for the check whether it exists before the rename (step kExists).
+  //    for the check whether it exists (step kExists);
+  //  - the lookups that end at a successor's hand-over (its last write,
+  //    fsync or close) look up the name it is to take, the history file's
+  //    (step kName; for area 3 after those of the check whether it exists);
+  //  - the fstat right after a temporary's open_write and the stat after it
+  //    (its folder) are steps of its creation (kIdentity); a stat of a
+  //    folder right after that open_write, or after the close of a report
+  //    file's temporary, finds the run's listing of the folder (kListing);
+  //  - the open_read right before the lock (the board's folder, logged as
+  //    CONFIG.BBS) is a step of the lock, and so is its descriptor's close
+  //    (kLock, kUnlock);
+  //  - the commit, from the first stat that finds a temporary: its checks
+  //    (stats; a folder's has the role of the file checked just before it),
+  //    the syncs before its first rename, then its renames and syncs (a
+  //    sync has the role of the first file renamed in its folder since the
+  //    last syncs).
   std::vector<OpRole> classify(const std::vector<LoggedOp>& log) const;
+
+  // The files a run replaces whole: each area's history file (output 0 to
+  // 2), REPORT.TXT (-f=), AREA1.TXT to AREA3.TXT and Global.TXT (-e=), as
+  // host paths; and what reset() puts there (false: nothing). REPORT.TXT,
+  // AREA1.TXT and Global.TXT are there before a run, the other two are not.
+  std::vector<std::string> output_paths() const;
+  bool old_output(int output, std::string* bytes) const;
+  // Whether output `output` is a history file.
+  static bool is_history_output(int output) { return output < kAreas; }
+  // The output a path of that role is (-1: none): a history file (a
+  // successor's too), or a report file (also named by its temporary).
+  static int output_of(const PathRole& p);
 
   // The folders the run searches for definition files, as it lists them:
   // the configuration's program path, and its empty paths, the current
@@ -147,9 +186,10 @@ class FaultBoard {
   std::unique_ptr<TempDir> tmp_;
 };
 
-// Whether `name` is a temporary a run leaves only by mistake: a report file
-// written whole ("NAME.~zorvane.PID"), or, with `successors`, an area's
-// NAME.$$$ (which a fatal end leaves, and the next run replaces).
+// Whether `name` is a temporary of a run: a report file written whole
+// ("NAME.~zorvane.PID.<16 hex>"), or, with `successors`, an area's NAME.$$$.
+// A run that ends, however, leaves neither; one killed (or cut off by a
+// power cut) may, and the next run replaces a successor.
 bool is_temporary(const std::string& name, bool successors);
 
 // What a run does with a failure of one operation.
