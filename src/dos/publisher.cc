@@ -67,15 +67,18 @@ void Publisher::withhold() {
   report_at_.clear();
 }
 
-void Publisher::check_all() const {
+void Publisher::check_all() {
   std::set<std::string> folders_checked;
-  auto check = [&](const PendingFile& p) {
+  auto check = [&](PendingFile& p) {
     if (!p.temporary.empty()) {
       HostStat st;
       int e = host().lstat(p.temporary, &st);
       if (e != 0 || !st.is_regular || identity_of(st) != p.temporary_identity) {
+        // Whatever bears its name now is another's: never removed for it.
+        const std::string temporary = p.temporary;
+        p.placed();
         fatal(kDosAccessDenied, Site::kCommitCheck,
-              p.name + ": its new version " + shown_host_path(p.temporary) +
+              p.name + ": its new version " + shown_host_path(temporary) +
                   (e != 0 ? " is gone (" + host().error_text(e) + ")" : " was replaced by another file") +
                   "; no file was put in place");
       }
@@ -109,8 +112,8 @@ void Publisher::check_all() const {
       }
     }
   };
-  for (const PendingFile& p : reports_) check(p);
-  for (const PendingFile& p : histories_) check(p);
+  for (PendingFile& p : reports_) check(p);
+  for (PendingFile& p : histories_) check(p);
 }
 
 void Publisher::sync_new_files() {

@@ -55,7 +55,7 @@ class Publisher {
 
  private:
   void leave_out_run_files(const std::string& prog, const BoardFiles& board_files);
-  void check_all() const;
+  void check_all();
   void sync_new_files();
   // Renames or writes each of `files`; `done` counts those put in place.
   void place(std::vector<PendingFile>& files, size_t* done);

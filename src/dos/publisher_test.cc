@@ -159,13 +159,15 @@ TEST_F(PublisherCommit, NothingIsInPlaceBeforeTheCommitAndReportsGoBeforeHistori
 
 // Another process changed a file the run made or read after it was handed
 // over: the commit ends with error 5 at its check, before any rename, and the
-// board keeps every old file; letting the publisher go removes its temporaries.
+// board keeps every old file; letting the publisher go removes its temporaries,
+// but never a file another process put in a temporary's place.
 TEST_F(PublisherCommit, AFileChangedByAnotherProcessStopsTheWholeCommit) {
   struct Case {
     const char* label;
     bool history_there;  // the run read a history file
     void (*change)(FakeHost& fake, const std::string& report_temporary);
     const char* history_after;
+    bool planted = false;  // another's file now bears a temporary's name, and stays
   };
   const Case cases[] = {
       {"history file replaced", true,
@@ -177,14 +179,16 @@ TEST_F(PublisherCommit, AFileChangedByAnotherProcessStopsTheWholeCommit) {
        [](FakeHost& fake, const std::string&) { fake.put_file("/board/A.DLS", "another history"); },
        "another history"},
       {"report temporary replaced", true,
-       [](FakeHost& fake, const std::string& temporary) { fake.put_file(temporary, "planted"); }, "old history"},
+       [](FakeHost& fake, const std::string& temporary) { fake.put_file(temporary, "planted"); }, "old history",
+       true},
       {"report temporary removed", true,
        [](FakeHost& fake, const std::string& temporary) { fake.remove(temporary); }, "old history"},
       {"successor replaced", true,
-       [](FakeHost& fake, const std::string&) { fake.put_file("/board/A.$$$", "planted"); }, "old history"},
+       [](FakeHost& fake, const std::string&) { fake.put_file("/board/A.$$$", "planted"); }, "old history", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
+    std::string planted_at;
     fake.put_file("/board/OLD.TXT", "old report");
     if (c.history_there) {
       fake.put_file("/board/A.DLS", "old history");
@@ -196,6 +200,7 @@ TEST_F(PublisherCommit, AFileChangedByAnotherProcessStopsTheWholeCommit) {
       publish(p, "/board/OLD.TXT", "new report");
       hold_history(p, "new history");
       ASSERT_EQ(temporaries().size(), 1u);
+      planted_at = std::string(c.label).starts_with("successor") ? "/board/A.$$$" : "/board/" + temporaries()[0];
       c.change(fake, "/board/" + temporaries()[0]);
       const long start = fh.operations();
       try {
@@ -212,6 +217,10 @@ TEST_F(PublisherCommit, AFileChangedByAnotherProcessStopsTheWholeCommit) {
       }
       EXPECT_EQ(contents("/board/OLD.TXT"), "old report");
       EXPECT_EQ(contents("/board/A.DLS"), c.history_after);
+    }
+    if (c.planted) {
+      EXPECT_EQ(contents(planted_at), "planted");
+      fake.remove(planted_at);
     }
     EXPECT_EQ(temporaries(), std::vector<std::string>{});
     EXPECT_FALSE(fake.exists("/board/A.$$$"));
