@@ -482,8 +482,9 @@ void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 class SignalMidRun : public testing::TestWithParam<SignalCase> {};
 
 // Until its end the run has put nothing in place: a signal in its middle
-// leaves every history and report file as it was, and the handler removes
-// every temporary the run has made so far (successors and report files).
+// leaves every history and report file as it was (yesterday's bulletins,
+// and none where there was none), and the handler removes every temporary
+// the run has made so far (successors and report files).
 TEST_P(SignalMidRun, EndsWithItsExitCodeRemovingTheSuccessorAndLeavingTheHistoryWhole) {
   const SignalCase& c = GetParam();
   HistoryBoard board(three_areas(), "SIGNAL BOARD");
@@ -496,6 +497,11 @@ TEST_P(SignalMidRun, EndsWithItsExitCodeRemovingTheSuccessorAndLeavingTheHistory
   }
   const std::string area2_history = testkit::read_file(board.dls_path(1));
   const std::string fifo = board.root() + "/hold.fifo";
+  // Yesterday's bulletins (-e=TXT), but AREA2's when it is the FIFO, and no global one.
+  const std::string yesterday = "Yesterday's bulletin.\r\n";
+  std::vector<std::string> bulletins = {"AREA1.TXT", "AREA3.TXT"};
+  if (c.hold != Hold::kReportFifo) bulletins.push_back("AREA2.TXT");
+  for (const std::string& b : bulletins) testkit::write_file(board.root() + "/" + b, yesterday);
 
   testkit::Launch how;
   int lock_fd = -1, pipe_fd = -1;
@@ -563,13 +569,11 @@ TEST_P(SignalMidRun, EndsWithItsExitCodeRemovingTheSuccessorAndLeavingTheHistory
     EXPECT_EQ(testkit::list_dir(board.folder(a)).size(), 2u) << board.area(a).name;
   }
   EXPECT_EQ(leftovers(board), "");
-  for (const char* report : {"AREA1.TXT", "AREA3.TXT", "Global.TXT"}) {
-    EXPECT_FALSE(testkit::file_exists(board.root() + "/" + report)) << report;
-  }
+  for (const std::string& b : bulletins) EXPECT_EQ(testkit::read_file(board.root() + "/" + b), yesterday) << b;
+  EXPECT_FALSE(testkit::file_exists(board.root() + "/Global.TXT"));
   struct stat st;
   const bool fifo_kept = ::lstat((board.root() + "/AREA2.TXT").c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
   EXPECT_EQ(fifo_kept, c.hold == Hold::kReportFifo);
-  EXPECT_EQ(testkit::file_exists(board.root() + "/AREA2.TXT"), c.hold == Hold::kReportFifo);
   if (c.hold == Hold::kLockHeld) {
     // The board's folder as the note names it is checked by the lock's own
     // test (history_concurrency_e2e_test.cc); here, the holder and the wait.
@@ -702,6 +706,11 @@ class EarlyClosedOutput : public testing::TestWithParam<EarlyCloseCase> {};
 TEST_P(EarlyClosedOutput, EndsWithError101AndLeavesNoTemporary) {
   const EarlyCloseCase& c = GetParam();
   HistoryBoard board(pipe_board_areas(), "PIPE BOARD");
+  // Yesterday's bulletins, where the run's report files go; AREA2's and AREA3's have none.
+  const std::string yesterday = "Yesterday's bulletin.\r\n";
+  for (const char* report : {"REPORT.TXT", "AREA1.BBS", "Global.BBS"}) {
+    testkit::write_file(board.root() + "/" + report, yesterday);
+  }
   testkit::TempDir pipe_dir;
   const std::string fifo = pipe_dir.at("screen");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -744,8 +753,11 @@ TEST_P(EarlyClosedOutput, EndsWithError101AndLeavesNoTemporary) {
   for (const std::string& n : testkit::list_dir(board.root())) {
     EXPECT_EQ(n.find(".~zorvane."), std::string::npos) << "left behind: " << n;
   }
-  // No report was finished: none is put in place.
+  // No report file is put in place: yesterday's stay, and none comes where there was none.
   for (const char* report : {"REPORT.TXT", "AREA1.BBS", "Global.BBS"}) {
+    EXPECT_EQ(testkit::read_file(board.root() + "/" + report), yesterday) << report;
+  }
+  for (const char* report : {"AREA2.BBS", "AREA3.BBS"}) {
     EXPECT_FALSE(testkit::file_exists(board.root() + "/" + report)) << report;
   }
   // Nothing is put in place by a run that ends early: every history file
