@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "os/console_os.h"
@@ -28,6 +29,8 @@ Slot* volatile g_chunks[kMaxChunks];
 volatile size_t g_chunk_count = 0;
 // Free slots, and how many slots were ever handed out (the run's own thread only).
 std::vector<TemporaryId> g_free;
+// Buffers that slots have outgrown, kept for the same reason.
+std::vector<std::unique_ptr<char[]>> g_retired;
 size_t g_slots_made = 0;
 
 volatile sig_atomic_t g_held = 0;
@@ -54,8 +57,9 @@ TemporaryId note_temporary(const std::string& whole) {
   Slot& s = slot(id);
   if (s.capacity < whole.size() + 1) {
     // A bigger buffer; the smaller one is kept (see above).
-    s.path = new char[whole.size() + 1];
-    s.capacity = whole.size() + 1;
+    if (s.path != nullptr) g_retired.push_back(std::unique_ptr<char[]>(s.path));
+    s.capacity = whole.size() + 1 < 256 ? 256 : whole.size() + 1;
+    s.path = new char[s.capacity];
   }
   std::memcpy(s.path, whole.c_str(), whole.size() + 1);
   std::atomic_signal_fence(std::memory_order_seq_cst);
