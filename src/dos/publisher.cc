@@ -75,8 +75,10 @@ void Publisher::check_all() {
       int e = host().lstat(p.temporary, &st);
       if (e != 0 || !st.is_regular || identity_of(st) != p.temporary_identity) {
         // Whatever bears its name now is another's: never removed for it.
+        // One that could not be looked at (EACCES, EIO) is still the run's,
+        // and is removed as the run ends.
         const std::string temporary = p.temporary;
-        p.placed();
+        if (e == 0 || e == ENOENT) p.placed();
         fatal(kDosAccessDenied, Site::kCommitCheck,
               p.name + ": its new version " + shown_host_path(temporary) +
                   (e != 0 ? " is gone (" + host().error_text(e) + ")" : " was replaced by another file") +
