@@ -12,10 +12,11 @@
 // file up to date and leaves no temporary at all.
 //
 // Runs over the real file system (a temporary directory) and over FakeHost,
-// with syncfs as this machine has it and with each file synced by itself;
-// the first two must see the same operations. The crash points kill the
-// run at each operation (SIGKILL, and the signals it handles), and the
-// power cuts keep of the in-memory run only what it made durable.
+// which syncs a whole file system as Linux does or, as a host that cannot,
+// each file by itself; the real disk and FakeHost as this machine syncs see
+// the same operations. The crash points signal the run at each operation
+// (SIGKILL, and the signals it handles), and the power cuts keep of the
+// in-memory run only what it made durable.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -171,7 +172,7 @@ Versions versions_before_run(const FaultBoard& board) {
   return v;
 }
 
-// kAny: another run's version (not checked).
+// kEither: wholly the one or the other; kAny: another run's version (not checked).
 enum class Want { kOld, kNew, kEither, kAny };
 
 // Each file is wholly the version `want` says: never a part, nor a mix.
@@ -191,14 +192,13 @@ void check_outputs(const FaultBoard& board, const Versions& v, const std::vector
 
 std::vector<Want> every_output(const Versions& v, Want w) { return std::vector<Want>(v.before.size(), w); }
 
-// One listing of each folder the run writes in: no report file's
-// temporary is left, and with `successors` no NAME.$$$ either.
-void check_no_temporaries(const FaultBoard& board, bool report_files, bool successors, const std::string& context,
+// One listing of each folder the run writes in: no successor (NAME.$$$) is
+// left, and with `report_files` no report file's temporary either.
+void check_no_temporaries(const FaultBoard& board, bool report_files, const std::string& context,
                           std::vector<std::string>* failures) {
   for (const std::string& dir : board.written_folders()) {
     for (const std::string& n : board.names(dir)) {
-      const bool successor = n.ends_with(".$$$");
-      if (testkit::is_temporary(n, successors) && (report_files || successor)) {
+      if (testkit::is_temporary(n, true) && (report_files || n.ends_with(".$$$"))) {
         failures->push_back(context + " left " + dir + "/" + n);
       }
     }
@@ -254,7 +254,7 @@ void check_recovery(FaultBoard& board, const std::vector<std::string>& args, con
       failures->push_back(context + ": the next run leaves area " + std::to_string(a) + " out of date");
     }
   }
-  check_no_temporaries(board, !report_temporaries_stay, true, context + ": the next run", failures);
+  check_no_temporaries(board, !report_temporaries_stay, context + ": the next run", failures);
 }
 
 // The host the enumeration's runs go through.
@@ -291,7 +291,7 @@ class Reliability : public testing::TestWithParam<Disk> {
     for (int a = 1; a <= FaultBoard::kAreas; ++a) {
       EXPECT_EQ(v.after[static_cast<size_t>(a - 1)], board_.new_dls(a)) << "area " << a << "'s new history";
     }
-    check_no_temporaries(board_, true, true, "the fault-free run", &failures);
+    check_no_temporaries(board_, true, "the fault-free run", &failures);
     std::string report;
     const std::string global = args[2] == "-f=REPORT.TXT" ? "/REPORT.TXT" : "/Global.TXT";
     ASSERT_TRUE(board_.read(board_.root() + global, &report)) << "no global report";
@@ -405,7 +405,7 @@ class Reliability : public testing::TestWithParam<Disk> {
           }
         }
         check_outputs(board_, v, want_files, context, &failures);
-        check_no_temporaries(board_, true, true, context + ": the failed run", &failures);
+        check_no_temporaries(board_, true, context + ": the failed run", &failures);
         check_recovery(board_, args, context, &failures);
         if (failures.size() > 40) break;
       }
@@ -456,28 +456,42 @@ INSTANTIATE_TEST_SUITE_P(Hosts, Reliability, testing::Values(Disk::kReal, Disk::
 
 // --- Power cuts: the in-memory host keeps only the writes and renames
 // made durable (a file's fsync, a folder's sync, the file system's sync),
-// which a killed process, whose writes the page cache keeps, cannot test.
-// The disk as a power cut right after each operation of a fault-free run
-// leaves it: every file old or new, none new again old, no history file new
-// while a report file is old; after the last, every file new. Each state
-// then takes a run that brings every history file up to date.
+// which a killed process, whose writes the page cache keeps, cannot test;
+// or, as a file system that writes its folders' entries by itself may, every
+// entry and rename but only the bytes made durable. The disk as a power cut
+// right after each operation of a fault-free run leaves it: every file old
+// or new, none new and then old again, no history file new while a report
+// file is old; after the last, every file new. Each state then takes a run
+// that brings every history file up to date.
+struct PowerCut {
+  bool syncfs;        // the host syncs a whole file system; else each file by itself
+  bool entries_kept;  // every folder's entries outlive the cut
+  const char* name;
+};
+const PowerCut kPowerCuts[] = {
+    {true, false, "syncfs"},
+    {false, false, "each file synced"},
+    {true, true, "syncfs, entries kept"},
+    {false, true, "each file synced, entries kept"},
+};
+
 TEST(ReliabilityPowerCut, AfterEveryOperationEveryFileIsOldOrNew) {
-  for (bool syncfs : {true, false}) {
+  for (const PowerCut& how : kPowerCuts) {
     for (const auto& args : {kFileRun, kPerAreaRun}) {
       FakeHost fake;
-      fake.file_system_syncs = syncfs;
+      fake.file_system_syncs = how.syncfs;
       FaultBoard board(&fake);
       std::vector<FakeHost> cut;  // cut[k]: the disk after a power cut right after operation k
-      RunResult clean = run(board, args, 0, 0, [&](long, HostOp) { cut.push_back(fake.crashed()); });
+      RunResult clean = run(board, args, 0, 0, [&](long, HostOp) { cut.push_back(fake.crashed(how.entries_kept)); });
       ASSERT_EQ(clean.code, 0) << clean.err;
-      cut.push_back(fake.crashed());
+      cut.push_back(fake.crashed(how.entries_kept));
       const Versions v = versions_after_clean_run(board);
       std::vector<std::string> failures;
       std::vector<bool> was_new(v.before.size(), false);
       for (size_t k = 0; k < cut.size(); ++k) {
         fake = std::move(cut[k]);
-        const std::string context = std::string(syncfs ? "syncfs" : "each file synced") + " " + args[2] +
-                                    ": power cut after op " + std::to_string(k) +
+        const std::string context = std::string(how.name) + " " + args[2] + ": power cut after op " +
+                                    std::to_string(k) +
                                     (k > 0 ? std::string(" ") + host_op_name(clean.trace[k - 1].op) + " " +
                                                  clean.trace[k - 1].path
                                            : std::string());
@@ -497,8 +511,7 @@ TEST(ReliabilityPowerCut, AfterEveryOperationEveryFileIsOldOrNew) {
         if (failures.size() > 40) break;
       }
       for (const std::string& f : failures) ADD_FAILURE() << f;
-      std::printf("[ reliability ] power cut, %s %s: %zu points\n", syncfs ? "syncfs" : "each file synced",
-                  args[2].c_str(), cut.size());
+      std::printf("[ reliability ] power cut, %s, %s: %zu points\n", how.name, args[2].c_str(), cut.size());
     }
   }
 }
@@ -582,7 +595,7 @@ void crash_points(const std::vector<std::string>& args, int signal, Points which
       if (held && end.err.find("every file was put in place") == std::string::npos) {
         failures.push_back(context + ": held over the commit without a word: " + end.err);
       }
-      check_no_temporaries(board, true, true, context, &failures);
+      check_no_temporaries(board, true, context, &failures);
     }
     check_outputs(board, v, want, context, &failures);
     check_recovery(board, args, context, &failures, /*report_temporaries_stay=*/signal == SIGKILL);
@@ -658,7 +671,7 @@ TEST(ReliabilityCrash, BreakKeyInTheBinaryBeforeTheCommitRemovesEveryTemporary) 
   std::vector<std::string> failures;
   const Versions v = versions_before_run(board);
   check_outputs(board, v, every_output(v, Want::kOld), "the break key", &failures);
-  check_no_temporaries(board, true, true, "the break key", &failures);
+  check_no_temporaries(board, true, "the break key", &failures);
   for (const std::string& f : failures) ADD_FAILURE() << f;
 }
 

@@ -365,21 +365,23 @@ void FakeHost::make_durable(Node& n, bool below) {
   }
 }
 
-FakeHost::NodePtr FakeHost::durable_copy(const NodePtr& n, std::map<const Node*, NodePtr>* done) {
+FakeHost::NodePtr FakeHost::durable_copy(const NodePtr& n, bool entries_kept, std::map<const Node*, NodePtr>* done) {
   if (auto it = done->find(n.get()); it != done->end()) return it->second;
   auto copy = std::make_shared<Node>(*n);
   (*done)[n.get()] = copy;
   copy->data = n->durable_data;
   copy->children.clear();
   copy->durable_children.clear();
-  for (const auto& [name, child] : n->durable_children) copy->children[name] = durable_copy(child, done);
+  for (const auto& [name, child] : entries_kept ? n->children : n->durable_children) {
+    copy->children[name] = durable_copy(child, entries_kept, done);
+  }
   copy->durable_children = copy->children;
   return copy;
 }
 
-void FakeHost::crash() {
+void FakeHost::crash(bool entries_kept) {
   std::map<const Node*, NodePtr> done;
-  root_ = durable_copy(root_, &done);
+  root_ = durable_copy(root_, entries_kept, &done);
   fds_.clear();
   children_.clear();
   stored_ = 0;
@@ -388,9 +390,9 @@ void FakeHost::crash() {
   }
 }
 
-FakeHost FakeHost::crashed() const {
+FakeHost FakeHost::crashed(bool entries_kept) const {
   FakeHost copy = *this;  // shares the nodes, which crash() only reads
-  copy.crash();
+  copy.crash(entries_kept);
   return copy;
 }
 

@@ -13,7 +13,8 @@
 // entries of each folder as last made durable (by fsync() of the file,
 // sync_folder() of the folder, sync_file_system() for everything, or by the
 // setting-up calls, whose files are there from the start). crash() drops
-// every write and every new, renamed or removed entry made since.
+// every write and every new, renamed or removed entry made since (or, asked
+// to, keeps the entries and drops the writes).
 #ifndef ZORVANE_TESTS_SUPPORT_FAKE_HOST_H_
 #define ZORVANE_TESTS_SUPPORT_FAKE_HOST_H_
 
@@ -57,9 +58,12 @@ class FakeHost : public Host {
 
   // A power cut: the files and folders become what was last made durable,
   // and every descriptor is gone (not counted, as the setting-up calls).
-  void crash();
+  // With `entries_kept`, on a file system that wrote every folder's entries
+  // (renames too) by itself but no file's bytes: a file renamed before its
+  // bytes were made durable keeps only those that were.
+  void crash(bool entries_kept = false);
   // A copy of this host as crash() would leave it; this one is unchanged.
-  FakeHost crashed() const;
+  FakeHost crashed(bool entries_kept = false) const;
   // Whether sync_file_system() works; false: it fails with ENOSYS, as where
   // no file system can be synced at once, so that each file is synced by itself.
   bool file_system_syncs = true;
@@ -194,7 +198,7 @@ class FakeHost : public Host {
   // Makes a file's bytes, or a folder's entries and all below them, durable.
   static void make_durable(Node& n, bool below);
   // A new node as a power cut leaves `n` (one copy for each node, links kept).
-  static NodePtr durable_copy(const NodePtr& n, std::map<const Node*, NodePtr>* done);
+  static NodePtr durable_copy(const NodePtr& n, bool entries_kept, std::map<const Node*, NodePtr>* done);
 
   NodePtr root_;
   std::string cwd_ = "/";

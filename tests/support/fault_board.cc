@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <filesystem>
 
 #include "base/sites.h"
@@ -136,13 +137,33 @@ Expected silent(std::vector<int> skipped) {
 
 FaultBoard::FaultBoard(FakeHost* fake) : fake_(fake) { reset(); }
 
-std::string FaultBoard::root() const { return fake_ != nullptr ? std::string("/board") : tmp_->path(); }
+FaultBoard::Folder::Folder() {
+#ifndef _WIN32
+  std::error_code ec;
+  if (fs::is_directory("/dev/shm", ec)) {
+    try {
+      path = make_temp_dir("/dev/shm", "zorvane-test-");
+      return;
+    } catch (const std::exception&) {
+      // Not ours to write in: where the tests' folders go.
+    }
+  }
+#endif
+  path = make_temp_dir(temp_parent(), "zorvane-test-");
+}
+
+FaultBoard::Folder::~Folder() {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+}
+
+std::string FaultBoard::root() const { return fake_ != nullptr ? std::string("/board") : tmp_->path; }
 
 void FaultBoard::put(const std::string& rel, const std::string& bytes) {
   if (fake_ != nullptr) {
     fake_->put_file(root() + "/" + rel, bytes);
   } else {
-    write_file(tmp_->at(rel), bytes);
+    write_file(root() + "/" + rel, bytes);
   }
 }
 
@@ -151,7 +172,7 @@ void FaultBoard::put_dated(const std::string& rel, const std::string& bytes, int
   if (fake_ != nullptr) {
     fake_->set_mtime(root() + "/" + rel, FakeHost::noon_of(y, m, d));
   } else {
-    set_mtime(tmp_->at(rel), y, m, d);
+    set_mtime(root() + "/" + rel, y, m, d);
   }
 }
 
@@ -162,7 +183,7 @@ void FaultBoard::reset() {
     fake_->file_system_syncs = syncs;
     fake_->set_cwd(root());
   } else {
-    tmp_ = std::make_unique<TempDir>();
+    tmp_ = std::make_unique<Folder>();
   }
   ConfigSpec c;
   c.sysname = "FAULT BOARD";

@@ -182,8 +182,21 @@ class FaultBoard {
   void put(const std::string& rel, const std::string& bytes);
   void put_dated(const std::string& rel, const std::string& bytes, int y, int m, int d);
 
+  // The board's folder on the real disk, removed with it: on a memory file
+  // system where the machine has one. Each run syncs the file system that
+  // holds its files, which on a disk waits for every dirty page of the
+  // machine, and the enumerations make thousands of runs; what reaches the
+  // disk is for FakeHost's power cuts to test.
+  struct Folder {
+    Folder();
+    ~Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    std::string path;
+  };
+
   FakeHost* fake_;
-  std::unique_ptr<TempDir> tmp_;
+  std::unique_ptr<Folder> tmp_;
 };
 
 // Whether `name` is a temporary of a run: a report file written whole
