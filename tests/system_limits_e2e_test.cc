@@ -806,7 +806,9 @@ class SignalInCommit : public testing::TestWithParam<CommitSignalCase> {};
 // history file is put in place, and more of them than the pipe holds: from
 // the first byte the reader sees until it has taken the last, the run is
 // inside its commit. A signal sent then is acted on once every file is in
-// place: exit 128 + its number (SIGINT's too), with a diagnostic that says so.
+// place (the ANSI report files, --ansi=, replacing yesterday's, and every
+// history file): exit 128 + its number (SIGINT's too), with a diagnostic
+// that says so.
 TEST_P(SignalInCommit, EndsWith128PlusItsNumberOnceEveryFileIsInPlace) {
   const CommitSignalCase& c = GetParam();
   HistoryBoard board(pipe_board_areas(), "COMMIT BOARD");
@@ -817,9 +819,12 @@ TEST_P(SignalInCommit, EndsWith128PlusItsNumberOnceEveryFileIsInPlace) {
   ASSERT_GE(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
   const int pipe_size = ::fcntl(reader, F_GETPIPE_SZ);
   testkit::TempDir out_dir;  // standard output, out of the board's root
+  const std::string yesterday = "Yesterday's bulletin.\r\n";
+  const std::vector<std::string> ansi_files = {"AREA1.ANS", "AREA2.ANS", "AREA3.ANS", "Global.ANS"};
+  for (const std::string& f : ansi_files) testkit::write_file(board.root() + "/" + f, yesterday);
 
   testkit::Launch how;
-  how.args = {"-80", "-s", "-d", "-f=REPORT.TXT"};
+  how.args = {"-80", "-s", "-d", "-f=REPORT.TXT", "--ansi=ANS"};
   how.cwd = board.root();
   how.env = board.env();
   how.env.push_back({"ZORVANE_LOCK_WAIT", "600"});  // the write's wait for the reader
@@ -859,6 +864,10 @@ TEST_P(SignalInCommit, EndsWith128PlusItsNumberOnceEveryFileIsInPlace) {
     EXPECT_EQ(testkit::read_file(board.dls_path(a)), board.new_dls(a)) << board.area(a).name;
   }
   EXPECT_EQ(leftovers(board), "");
+  for (const std::string& f : ansi_files) {
+    const std::string got = testkit::read_file(board.root() + "/" + f);
+    EXPECT_TRUE(has(got, "COMMIT BOARD") && has(got, f.substr(0, f.find('.')))) << f << ": " << got;
+  }
   // The reader got the whole report: the banner, each area's and the global one.
   EXPECT_TRUE(report.starts_with("\r\nzorvane - Zorvane, Ver. 1.00\r\n\r\n")) << report.substr(0, 100);
   const std::vector<testkit::Report> got = pipe_board_rows(report);
