@@ -165,13 +165,6 @@ Versions versions_after_clean_run(const FaultBoard& board) {
   return v;
 }
 
-// Only what reset() put there: for a run that is not to change anything.
-Versions versions_before_run(const FaultBoard& board) {
-  Versions v = versions_after_clean_run(board);
-  v.after = v.before;
-  return v;
-}
-
 // kEither: wholly the one or the other; kAny: another run's version (not checked).
 enum class Want { kOld, kNew, kEither, kAny };
 
@@ -223,18 +216,6 @@ std::vector<long> renames_of(const FaultBoard& board, const RunResult& clean) {
   }
   EXPECT_LT(last_report, first_history) << "the report files are put in place before the history files";
   return renamed;
-}
-
-// The first and last operation (1-based) of the commit in a fault-free run.
-std::pair<long, long> commit_of(const std::vector<OpRole>& roles) {
-  long first = 0, last = 0;
-  for (size_t i = 0; i < roles.size(); ++i) {
-    const Step s = roles[i].step;
-    if (s != Step::kCommitCheck && s != Step::kCommitSync && s != Step::kCommitPlace) continue;
-    if (first == 0) first = static_cast<long>(i) + 1;
-    last = static_cast<long>(i) + 1;
-  }
-  return {first, last};
 }
 
 // The follow-up run on the board as a run that failed, was killed or was
@@ -518,6 +499,25 @@ TEST(ReliabilityPowerCut, AfterEveryOperationEveryFileIsOldOrNew) {
 
 #ifndef _WIN32  // child processes by fork, killed by signals; left out of the Windows tests
 // --- Crash points: the process is signalled just before its operation k.
+
+// Only what reset() put there: for a run that is not to change anything.
+Versions versions_before_run(const FaultBoard& board) {
+  Versions v = versions_after_clean_run(board);
+  v.after = v.before;
+  return v;
+}
+
+// The first and last operation (1-based) of the commit in a fault-free run.
+std::pair<long, long> commit_of(const std::vector<OpRole>& roles) {
+  long first = 0, last = 0;
+  for (size_t i = 0; i < roles.size(); ++i) {
+    const Step s = roles[i].step;
+    if (s != Step::kCommitCheck && s != Step::kCommitSync && s != Step::kCommitPlace) continue;
+    if (first == 0) first = static_cast<long>(i) + 1;
+    last = static_cast<long>(i) + 1;
+  }
+  return {first, last};
+}
 
 struct ChildEnd {
   int status = 0;   // as waitpid() tells it
