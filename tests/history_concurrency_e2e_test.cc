@@ -261,9 +261,13 @@ TEST_P(ConcurrentHistoryRuns, HistoryStaysWholeAndEveryDownloadIsCountedOnce) {
     bool any_completed = false;
     bool killed = false;
     std::vector<int> reporters(board.size(), 0);
-    // A lock this round's runs may meet: another of them, by pid.
+    // A lock this round's runs may meet: another of them, by pid and
+    // command, or by pid alone when it ended before its command was read.
     std::vector<std::string> holders;
-    for (int pid : pids) holders.push_back(run_holder(pid));
+    for (int pid : pids) {
+      holders.push_back(run_holder(pid));
+      holders.push_back("pid " + std::to_string(pid));
+    }
     for (int i = 0; i < mix.runs; ++i) {
       const testkit::Result& r = results[static_cast<size_t>(i)];
       const std::string who = round + " run " + std::to_string(i) + ": ";
@@ -582,14 +586,24 @@ TEST(SuccessorLinkRace, APlantedLinkIsNeverWrittenThroughNorPutInPlaceOfTheHisto
                          std::to_string(r.exit_code) + ")");
       testkit::write_file(sentinel, sentinel_bytes);
     }
-    bool dls_is_link = false;
+    // A missing one is judged by the run's end below; anything but a plain
+    // file fails here. Today the commit checks each successor and later
+    // renames it, with no look at what the rename put in place: a link
+    // planted between the two becomes the history file, and the run ends
+    // with 0 (here about once in a few hundred runs). This check fails then,
+    // until the commit takes such a link away again.
+    std::string not_plain;
     for (size_t a = 0; a < board.size(); ++a) {
       struct stat st;
-      // A missing one is judged by the run's end below; anything but a plain file fails here.
-      if (::lstat(board.dls_path(a).c_str(), &st) == 0 && !S_ISREG(st.st_mode)) dls_is_link = true;
+      if (::lstat(board.dls_path(a).c_str(), &st) != 0 || S_ISREG(st.st_mode)) continue;
+      not_plain += " " + board.area(a).name + ".DLS";
+      char to[4096];
+      const ssize_t n = ::readlink(board.dls_path(a).c_str(), to, sizeof to);
+      if (n > 0) not_plain += " (a link to " + std::string(to, static_cast<size_t>(n)) + ")";
     }
-    if (dls_is_link) {
-      failures.push_back(who + "a history file is no longer a plain file (exit " + std::to_string(r.exit_code) + ")");
+    if (!not_plain.empty()) {
+      failures.push_back(who + "a history file is no longer a plain file:" + not_plain + " (exit " +
+                         std::to_string(r.exit_code) + ")\n" + r.err);
       continue;
     }
     // What each area's history must be after the run.
