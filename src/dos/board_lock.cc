@@ -41,7 +41,8 @@ BoardLock::~BoardLock() {
 }
 
 void BoardLock::take(const std::string& config_path, unsigned wait_seconds, const std::string& prog) {
-  std::string folder = shown_host_path(host_folder_of(config_path));
+  const std::string in = host_folder_of(config_path);
+  std::string folder = shown_host_path(in.empty() ? std::string(".") : in);
   if (folder.size() > 1 && is_host_separator(folder.back())) folder.pop_back();
   const std::string where = "the board (" + folder + ")";
   if (int e = host().open_lock_target(config_path, &fd_)) {

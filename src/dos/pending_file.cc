@@ -24,6 +24,7 @@ void PendingFile::take(PendingFile& other) noexcept {
   temporary_id = std::exchange(other.temporary_id, kNoTemporary);
   temporary_identity = other.temporary_identity;
   target_identity = other.target_identity;
+  synced = other.synced;
   folder = std::move(other.folder);
   folder_identity = other.folder_identity;
   fd = std::exchange(other.fd, -1);

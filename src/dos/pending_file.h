@@ -31,6 +31,8 @@ struct PendingFile {
   int fd = -1;
   std::string bytes;
   bool regular = false;
+  // Its bytes have reached the disk already (synced by themselves).
+  bool synced = false;
   // The file it replaces ({0, 0}: none, or not a regular file).
   FileIdentity target_identity{0, 0};
   // A successor: the history file it replaces must still be the one the

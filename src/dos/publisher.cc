@@ -19,6 +19,7 @@ FileIdentity identity_of(const HostStat& st) { return {st.device, st.inode}; }
 // At most this many names in a diagnostic's list of files not put in place.
 constexpr size_t kNamesListed = 10;
 
+
 std::string names_from(const std::vector<PendingFile>& files, size_t from) {
   std::string names;
   for (size_t i = from; i < files.size() && i < from + kNamesListed; ++i) {
@@ -30,8 +31,10 @@ std::string names_from(const std::vector<PendingFile>& files, size_t from) {
 
 }  // namespace
 
-Publisher::Publisher(unsigned write_wait_seconds)
-    : write_wait_seconds_(write_wait_seconds), file_system_syncs_(host().syncs_file_systems()) {}
+Publisher::Publisher(unsigned write_wait_seconds, size_t synced_one_by_one)
+    : write_wait_seconds_(write_wait_seconds),
+      file_system_syncs_(host().syncs_file_systems()),
+      synced_one_by_one_(synced_one_by_one) {}
 
 DosError Publisher::publish(DosFile& file) {
   if (withheld_) {
@@ -39,8 +42,8 @@ DosError Publisher::publish(DosFile& file) {
     return kDosOk;
   }
   PendingFile pending;
-  // Where no file system can be synced at once, each file is synced by itself now.
-  if (DosError e = file.hand_over(&pending, !file_system_syncs_)) return e;
+  pending.synced = sync_by_itself();
+  if (DosError e = file.hand_over(&pending, pending.synced)) return e;
   auto [at, first] = report_at_.try_emplace(host_path_key(pending.final_path), reports_.size());
   if (first) {
     reports_.push_back(std::move(pending));
@@ -52,7 +55,8 @@ DosError Publisher::publish(DosFile& file) {
 
 DosError Publisher::hold_history(DosFile& successor, const std::string& history_path, FileIdentity read) {
   PendingFile pending;
-  if (DosError e = successor.hand_over(&pending, !file_system_syncs_)) return e;
+  pending.synced = sync_by_itself();
+  if (DosError e = successor.hand_over(&pending, pending.synced)) return e;
   pending.final_path = history_path;
   pending.name = shown_host_path(history_path);
   pending.history = true;
@@ -118,11 +122,15 @@ void Publisher::check_all() {
   for (PendingFile& p : histories_) check(p);
 }
 
+bool Publisher::sync_by_itself() {
+  // Where no file system can be synced at once, every file is synced by itself.
+  return !file_system_syncs_ || handed_over_++ < synced_one_by_one_;
+}
+
 void Publisher::sync_new_files() {
-  if (!file_system_syncs_) return;  // each file was synced as it was handed over
   std::set<uint64_t> devices;
   auto sync = [&](const PendingFile& p) {
-    if (p.temporary.empty() || !devices.insert(p.temporary_identity.first).second) return;
+    if (p.temporary.empty() || p.synced || !devices.insert(p.temporary_identity.first).second) return;
     if (int e = host().sync_file_system(p.folder)) {
       fatal(dos_error(e, true), Site::kCommitSync,
             "the new files on the file system of " + shown_host_path(p.folder) + ": " + host().error_text(e) +
@@ -162,7 +170,27 @@ void Publisher::place(std::vector<PendingFile>& files, size_t* done) {
       }
     } else {
       e = host().rename(p.temporary, p.final_path);
-      if (e == 0) p.placed();
+      if (e == 0) {
+        p.placed();
+        ++*done;
+        // Another process may have put a link or a file of its own in the
+        // temporary's place after the check: what now bears the name must be
+        // the run's file, or it is removed again.
+        HostStat st;
+        e = host().lstat(p.final_path, &st);
+        if (e == 0 && (!st.is_regular || identity_of(st) != p.temporary_identity)) {
+          host().unlink(p.final_path);
+          --*done;
+          placing_error_ = kDosAccessDenied;
+          fail_placing(p, "another process put a link or a file in the place of its new version as it was renamed; "
+                          "what it put there was removed");
+        }
+        if (e != 0) {
+          placing_error_ = dos_error(e, true);
+          fail_placing(p, host().error_text(e) + " (looking at it once renamed)");
+        }
+        continue;
+      }
     }
     if (e != 0) {
       placing_error_ = dos_error(e, true);
@@ -174,11 +202,16 @@ void Publisher::place(std::vector<PendingFile>& files, size_t* done) {
 
 void Publisher::sync_placed(const std::vector<PendingFile>& files) {
   std::set<std::string> folders;
+  for (const PendingFile& p : files) {
+    if (!p.folder.empty()) folders.insert(p.folder);  // one written in place renamed nothing
+  }
+  const bool each_folder = !file_system_syncs_ || folders.size() <= synced_one_by_one_;
+  folders.clear();
   std::set<uint64_t> devices;
   for (const PendingFile& p : files) {
-    if (p.folder.empty()) continue;  // written in place: nothing was renamed
+    if (p.folder.empty()) continue;
     int e = 0;
-    if (file_system_syncs_) {
+    if (!each_folder) {
       if (devices.insert(p.folder_identity.first).second) e = host().sync_file_system(p.folder);
     } else if (folders.insert(p.folder).second) {
       e = host().sync_folder(p.folder);

@@ -19,9 +19,16 @@ namespace zorvane {
 
 class Publisher {
  public:
+  // Up to this many files (or folders), each is synced by itself: a flush of
+  // the whole file system also waits for every other process's writes,
+  // which costs more than a few syncs; beyond it, one flush costs far less
+  // than a sync a file (a board of thousands of areas).
+  static constexpr size_t kSyncedOneByOne = 64;
+
   // `write_wait_seconds`: how long a write to a FIFO held in memory may
-  // wait for its reader at the end (ZORVANE_LOCK_WAIT).
-  explicit Publisher(unsigned write_wait_seconds = 60);
+  // wait for its reader at the end (ZORVANE_LOCK_WAIT); `synced_one_by_one`:
+  // see kSyncedOneByOne.
+  explicit Publisher(unsigned write_wait_seconds = 60, size_t synced_one_by_one = kSyncedOneByOne);
 
   // A file made by DosFile::create_whole, written to its end: closed and
   // held to be put in place by commit(), or, once withheld, closed and
@@ -56,6 +63,9 @@ class Publisher {
  private:
   void leave_out_run_files(const std::string& prog, const BoardFiles& board_files);
   void check_all();
+  // Whether the next file handed over is synced by itself (else by a flush
+  // of its file system at the commit).
+  bool sync_by_itself();
   void sync_new_files();
   // Renames or writes each of `files`; `done` counts those put in place.
   void place(std::vector<PendingFile>& files, size_t* done);
@@ -65,6 +75,8 @@ class Publisher {
   unsigned write_wait_seconds_;
   bool withheld_ = false;
   bool file_system_syncs_ = false;
+  size_t synced_one_by_one_;
+  size_t handed_over_ = 0;
   std::vector<PendingFile> reports_;
   std::map<std::string, size_t> report_at_;  // a report's final path (as the host compares them) -> its place
   std::vector<PendingFile> histories_;

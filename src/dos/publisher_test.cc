@@ -96,7 +96,7 @@ TEST_F(PublisherCommit, NothingIsInPlaceBeforeTheCommitAndReportsGoBeforeHistori
     FaultHost logged(per_file ? static_cast<Host&>(per_file_host) : static_cast<Host&>(fake));
     ScopedHost in_use(&logged);
     {
-      Publisher p;
+      Publisher p(60, 0);  // the file system synced at the commit, whatever the number of files
       // The history is handed over first, and still goes in place last.
       hold_history(p, "new history");
       publish(p, "/board/OLD.TXT", "new report");
@@ -122,7 +122,9 @@ TEST_F(PublisherCommit, NothingIsInPlaceBeforeTheCommitAndReportsGoBeforeHistori
           if (first_change == ops.size()) first_change = i;
           changes.emplace_back(op.op, op.op == HostOp::kRename ? op.to : op.path);
         }
-        if (op.op == HostOp::kStat) {
+        // (But for the look at what bears a name just renamed to.)
+        const bool renamed_just_now = i > 0 && ops[i - 1].op == HostOp::kRename && op.path == ops[i - 1].to;
+        if (op.op == HostOp::kStat && !renamed_just_now) {
           EXPECT_LT(i, first_sync) << "a check after the files were synced";
         }
       }
@@ -196,7 +198,7 @@ TEST_F(PublisherCommit, AFileChangedByAnotherProcessStopsTheWholeCommit) {
       fake.remove("/board/A.DLS");
     }
     {
-      Publisher p;
+      Publisher p(60, 0);  // the file system synced at the commit, whatever the number of files
       publish(p, "/board/OLD.TXT", "new report");
       hold_history(p, "new history");
       ASSERT_EQ(temporaries().size(), 1u);
@@ -232,7 +234,7 @@ TEST_F(PublisherCommit, AFileChangedByAnotherProcessStopsTheWholeCommit) {
 // A later report for the same file replaces the earlier one's temporary at
 // once: one file is renamed at the commit, the later one.
 TEST_F(PublisherCommit, ALaterReportForTheSameFileReplacesTheEarlierOne) {
-  Publisher p;
+  Publisher p(60, 0);
   publish(p, "/board/OLD.TXT", "earlier report");
   ASSERT_EQ(temporaries().size(), 1u);
   const std::string earlier = temporaries()[0];
@@ -252,7 +254,7 @@ TEST_F(PublisherCommit, ALaterReportForTheSameFileReplacesTheEarlierOne) {
 // A run that replaces no report file: those held go at once, those handed
 // over later are never kept, and the commit puts none of them in place.
 TEST_F(PublisherCommit, WithheldReportFilesAreRemoved) {
-  Publisher p;
+  Publisher p(60, 0);
   publish(p, "/board/OLD.TXT", "new report");
   ASSERT_EQ(temporaries().size(), 1u);
   p.withhold();
@@ -275,7 +277,7 @@ TEST_F(PublisherCommit, LettingGoWithoutACommitRemovesEveryTemporary) {
   fake.put_file("/closed/KEPT.TXT", "old bytes");
   fake.set_writable("/closed", false);
   {
-    Publisher p;
+    Publisher p(60, 0);
     publish(p, "/board/OLD.TXT", "new report");
     publish(p, "/board/TWO.TXT", "new second report");
     publish(p, "/closed/KEPT.TXT", "new bytes");
@@ -295,7 +297,7 @@ TEST_F(PublisherCommit, LettingGoWithoutACommitRemovesEveryTemporary) {
 // its diagnostic names what was put in place and what was not.
 TEST_F(PublisherCommit, AFailedRenameSaysWhatWasPutInPlace) {
   {
-    Publisher p;
+    Publisher p(60, 0);
     publish(p, "/board/OLD.TXT", "new report");
     publish(p, "/board/TWO.TXT", "new second report");
     hold_history(p, "new history");

@@ -96,7 +96,7 @@ class AnsiReportFile : public ::testing::Test {
   AnsiReportOptions options;
   BoardFiles board_files;
   DirListings listings;
-  Publisher publisher;
+  Publisher publisher{60, 0};  // the file system synced at the commit, whatever the number of files
   testkit::TempDir dir;
   char old_cwd[4096];
   FaultHost fh{real_host()};
@@ -200,7 +200,7 @@ FileIdentity identity_of(const std::string& path) {
 TEST_F(AnsiReportFile, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldFile) {
   // One run: the report and the commit at its end, with a publisher of its own.
   auto run = [&](long* commit_from) {
-    Publisher run_publisher;
+    Publisher run_publisher(60, 0);  // the file system synced at the commit
     AnsiReport sink(options, board_files, listings, run_publisher);
     sink.area(uploads());
     sink.finish();
@@ -235,6 +235,7 @@ TEST_F(AnsiReportFile, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldFile) {
   std::vector<HostOp> committed = {HostOp::kStat, HostOp::kStat};
   if (syncs_file_system) committed.push_back(HostOp::kFsync);
   committed.push_back(HostOp::kRename);
+  committed.push_back(HostOp::kStat);  // what bears the name afterwards is the run's file
   committed.push_back(HostOp::kFsync);
   ASSERT_GE(commit, end.size());
   std::vector<HostOp> got_end, got_committed;

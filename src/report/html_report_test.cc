@@ -98,7 +98,7 @@ class HtmlReportPage : public ::testing::Test {
   // own, let go of as the run ends; *commit_from, when given, is the number
   // of operations done before the commit.
   void run_page(long* commit_from = nullptr) {
-    Publisher publisher;
+    Publisher publisher{60, 0};  // the file system synced at the commit, whatever the number of files
     HtmlReport sink(options, board_files, listings, publisher);
     sink.begin_run();
     sink.area(uploads());

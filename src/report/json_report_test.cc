@@ -161,7 +161,7 @@ class JsonReportFile : public ::testing::Test {
   JsonReportOptions options;
   BoardFiles board_files;
   DirListings listings;
-  Publisher publisher;
+  Publisher publisher{60, 0};  // the file system synced at the commit, whatever the number of files
   testkit::TempDir dir;
   char old_cwd[4096];
   FaultHost fh{real_host()};
@@ -246,7 +246,7 @@ TEST_F(JsonReportFile, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldDocumen
   // One run with a publisher of its own; *commit_from, when given, is the
   // number of operations done before its commit.
   auto run = [&](long* commit_from) {
-    Publisher run_publisher;
+    Publisher run_publisher(60, 0);  // the file system synced at the commit
     JsonReport sink(options, board_files, listings, run_publisher);
     whole_run(sink);
     if (commit_from != nullptr) *commit_from = fh.operations();

@@ -91,7 +91,7 @@ class ReportLayout : public ::testing::Test {
   TextReportOptions options;
   BoardFiles board_files;
   DirListings listings;
-  Publisher publisher;
+  Publisher publisher{60, 0};  // the file system synced at the commit, whatever the number of files
   testkit::TempDir dir;
   char old_cwd[4096];
   FaultHost fh{real_host()};
@@ -374,7 +374,7 @@ TEST_F(ReportLayout, FailedEndOrCommitOfPerReportFileIsFatalAndLeavesTheOldFile)
   // One run: the report and the commit at its end, with a publisher of its
   // own, let go of as the run ends.
   auto run = [&](long* commit_from) {
-    Publisher run_publisher;
+    Publisher run_publisher(60, 0);  // the file system synced at the commit
     AreaResult result;
     result.name = "AREA";
     result.table = example_table();
@@ -404,6 +404,7 @@ TEST_F(ReportLayout, FailedEndOrCommitOfPerReportFileIsFatalAndLeavesTheOldFile)
   std::vector<HostOp> committed = {HostOp::kStat, HostOp::kStat};
   if (syncs_file_system) committed.push_back(HostOp::kFsync);
   committed.push_back(HostOp::kRename);
+  committed.push_back(HostOp::kStat);  // what bears the name afterwards is the run's file
   committed.push_back(HostOp::kFsync);
   ASSERT_GE(commit, end.size());
   std::vector<HostOp> got_end, got_committed;

@@ -64,7 +64,7 @@ class AreaScan : public ::testing::Test {
     end_run();
     board_files_ = BoardFiles();
     listings_ = std::make_unique<DirListings>();
-    publisher_ = std::make_unique<Publisher>(settings.lock_wait);
+    publisher_ = std::make_unique<Publisher>(settings.lock_wait, 0);  // the file system synced at the commit
   }
   // The run's end however it came: what it held and did not put in place
   // (a successor) is let go of, as the unwinding of a fatal end does.
