@@ -13,7 +13,9 @@
 //
 // Runs over the real file system (a temporary directory) and over FakeHost,
 // which syncs a whole file system as Linux does or, as a host that cannot,
-// each file by itself; the real disk and FakeHost as this machine syncs see
+// each file by itself (a board this small has its few files synced one by
+// one at their hand-over and its folders by themselves on every host, as
+// the run's own Publisher does); the real disk and FakeHost as this machine syncs see
 // the same operations. The crash points signal the run at each operation
 // (SIGKILL, and the signals it handles), and the power cuts keep of the
 // in-memory run only what it made durable.

@@ -218,7 +218,8 @@ TEST_F(AnsiReportFile, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldFile) {
   // lines written at once and then its last sequence; it gets the old file's permission bits (and, where no file
   // system can be synced at once, reaches the disk) and is closed. The
   // commit checks the new file and its folder, makes the new file reach the
-  // disk, renames it over the old one and makes the rename durable.
+  // disk, renames it over the old one, looks at what bears its name then
+  // and makes the rename durable.
   long created = 0;
   while (created < static_cast<long>(ops.size()) && ops[static_cast<size_t>(created)].op != HostOp::kOpenWrite) {
     ++created;
@@ -242,7 +243,7 @@ TEST_F(AnsiReportFile, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldFile) {
   for (size_t k = commit - end.size(); k < ops.size(); ++k) (k < commit ? got_end : got_committed).push_back(ops[k].op);
   ASSERT_EQ(got_end, end);
   ASSERT_EQ(got_committed, committed);
-  const size_t renamed = ops.size() - 2;
+  const size_t renamed = ops.size() - 3;  // the rename, before the look and the folder's sync
 
   for (size_t k = 0; k < ops.size(); ++k) {
     const HostOp op = ops[k].op;
@@ -252,9 +253,11 @@ TEST_F(AnsiReportFile, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldFile) {
     if (k >= commit - end.size()) want = Site::kAnsiFinish;
     if (op == HostOp::kClock) want = Site::kReportDate;
     if (k >= commit) {
-      // A file or folder that cannot be looked at is no longer known to be the run's.
-      want = op == HostOp::kStat ? Site::kCommitCheck : k < renamed ? Site::kCommitSync : Site::kCommitPlace;
-      if (op == HostOp::kStat) number = 5;
+      // A file or folder that cannot be looked at before the rename is no
+      // longer known to be the run's; the look once renamed fails as placing does.
+      const bool checked = op == HostOp::kStat && k < renamed;
+      want = checked ? Site::kCommitCheck : k < renamed ? Site::kCommitSync : Site::kCommitPlace;
+      if (checked) number = 5;
     }
     const std::string label = "operation " + std::to_string(k + 1) + " (" + host_op_name(op) + ")";
     const FileIdentity before = identity_of(dir.at("UPLOADS.ANS"));
@@ -269,7 +272,8 @@ TEST_F(AnsiReportFile, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldFile) {
     }
     EXPECT_TRUE(fh.injected()) << label;
     EXPECT_EQ(testkit::read_file(dir.at("UPLOADS.ANS")), old_file) << label;
-    // Only a failure to make the rename durable comes after the new file is in place.
+    // Only a failure to look at the renamed file or to make the rename
+    // durable comes after the new file is in place.
     if (k > renamed) {
       EXPECT_NE(identity_of(dir.at("UPLOADS.ANS")), before) << label << ": the new file is not in place";
     } else {

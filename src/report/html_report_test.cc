@@ -141,7 +141,8 @@ TEST_F(HtmlReportPage, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldPage) {
   // The time of the run, the page created (what it and its folder are
   // noted), its head and two reports (each with today's date) written, then
   // its end; it gets the old page's permission bits and is closed. The
-  // commit checks it and its folder, and renames it over the old page.
+  // commit checks it and its folder, renames it over the old page and
+  // looks at what bears its name then.
   ASSERT_EQ(ops[0].op, HostOp::kClock);
   size_t created = 0;
   while (created < ops.size() && ops[created].op != HostOp::kOpenWrite) ++created;
@@ -151,7 +152,8 @@ TEST_F(HtmlReportPage, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldPage) {
   ASSERT_EQ(ops[created].op, HostOp::kStat);
   size_t renamed = commit;
   while (renamed < ops.size() && ops[renamed].op != HostOp::kRename) ++renamed;
-  ASSERT_LT(renamed, ops.size());
+  ASSERT_LT(renamed + 1, ops.size());
+  ASSERT_EQ(ops[renamed + 1].op, HostOp::kStat);
   size_t finished = commit;
   while (finished > created && ops[finished].op != HostOp::kWrite) --finished;
   ASSERT_GE(finished, created + 4);
@@ -173,9 +175,11 @@ TEST_F(HtmlReportPage, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldPage) {
       if (k >= finished) want = Site::kHtmlFinish;
       if (op == HostOp::kClock) want = k == 0 ? Site::kHtmlClock : Site::kReportDate;
       if (k >= commit) {
-        // A page or folder that cannot be looked at is no longer known to be the run's.
-        want = op == HostOp::kStat ? Site::kCommitCheck : k < renamed ? Site::kCommitSync : Site::kCommitPlace;
-        if (op == HostOp::kStat) number = 5;
+        // A page or folder that cannot be looked at before the rename is no
+        // longer known to be the run's; the look once renamed fails as placing does.
+        const bool checked = op == HostOp::kStat && k < renamed;
+        want = checked ? Site::kCommitCheck : k < renamed ? Site::kCommitSync : Site::kCommitPlace;
+        if (checked) number = 5;
       }
       try {
         run_page();
@@ -185,7 +189,8 @@ TEST_F(HtmlReportPage, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldPage) {
         EXPECT_EQ(end.error.number, number) << label;
         EXPECT_EQ(end.site, want) << label;
       }
-      // Only a failure to make the rename durable comes after the new page is in place.
+      // Only a failure to look at the renamed page or to make the rename
+      // durable comes after the new page is in place.
       EXPECT_EQ(testkit::read_file(dir.at("page.html")), k > renamed ? page : yesterday) << label;
     }
     EXPECT_TRUE(fh.injected()) << label;

@@ -263,8 +263,8 @@ TEST_F(JsonReportFile, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldDocumen
   // The file is created (what it and its folder are noted), the local time
   // read, the head written; each report reads today's date and is written;
   // the end is written, and the file gets the old one's permission bits and
-  // is closed. The commit checks it and its folder and renames it over the
-  // old one.
+  // is closed. The commit checks it and its folder, renames it over the
+  // old one and looks at what bears its name then.
   size_t created = 0;
   while (created < ops.size() && ops[created].op != HostOp::kOpenWrite) ++created;
   while (created < ops.size() && ops[created].op != HostOp::kFstat) ++created;
@@ -277,7 +277,8 @@ TEST_F(JsonReportFile, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldDocumen
   ASSERT_EQ(ops[finished + 1].op, HostOp::kChmod);
   size_t renamed = commit;
   while (renamed < ops.size() && ops[renamed].op != HostOp::kRename) ++renamed;
-  ASSERT_LT(renamed, ops.size());
+  ASSERT_LT(renamed + 1, ops.size());
+  ASSERT_EQ(ops[renamed + 1].op, HostOp::kStat);
   std::vector<std::string> clock_calls;
   for (const LoggedOp& op : ops) {
     if (op.op == HostOp::kClock) clock_calls.push_back(op.path);
@@ -292,9 +293,11 @@ TEST_F(JsonReportFile, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldDocumen
     if (op == HostOp::kClock) want = ops[k].path == "local_now" ? Site::kJsonClock : Site::kJsonDate;
     if (k > finished) want = Site::kJsonFinish;  // the end is written at the writes' own site
     if (k >= commit) {
-      // A file or folder that cannot be looked at is no longer known to be the run's.
-      want = op == HostOp::kStat ? Site::kCommitCheck : k < renamed ? Site::kCommitSync : Site::kCommitPlace;
-      if (op == HostOp::kStat) number = 5;
+      // A file or folder that cannot be looked at before the rename is no
+      // longer known to be the run's; the look once renamed fails as placing does.
+      const bool checked = op == HostOp::kStat && k < renamed;
+      want = checked ? Site::kCommitCheck : k < renamed ? Site::kCommitSync : Site::kCommitPlace;
+      if (checked) number = 5;
     }
     const std::string label = "operation " + std::to_string(k + 1) + " (" + host_op_name(op) + ")";
     const FileIdentity before = identity(dir.at("TOP.JSON"));
@@ -318,7 +321,8 @@ TEST_F(JsonReportFile, EachFailedOperationIsFatalAtItsSiteAndLeavesTheOldDocumen
     }
     EXPECT_TRUE(fh.injected()) << label;
     EXPECT_EQ(testkit::read_file(dir.at("TOP.JSON")), old_file) << label;
-    // Only a failure to make the rename durable comes after the new document is in place.
+    // Only a failure to look at the renamed document or to make the rename
+    // durable comes after the new document is in place.
     if (k > renamed) {
       EXPECT_NE(identity(dir.at("TOP.JSON")), before) << label << ": the new document is not in place";
     } else {

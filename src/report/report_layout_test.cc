@@ -395,8 +395,8 @@ TEST_F(ReportLayout, FailedEndOrCommitOfPerReportFileIsFatalAndLeavesTheOldFile)
   // The report ends with the "\NO" line written to its new file, which gets
   // the old one's permission bits (and reaches the disk, where no file
   // system can be synced at once) and is closed; the commit checks it and
-  // its folder, makes it reach the disk, renames it over the old one and
-  // makes the rename durable.
+  // its folder, makes it reach the disk, renames it over the old one, looks
+  // at what bears its name then and makes the rename durable.
   const bool syncs_file_system = real_host().syncs_file_systems();
   std::vector<HostOp> end = {HostOp::kWrite, HostOp::kChmod};
   if (!syncs_file_system) end.push_back(HostOp::kFsync);
@@ -411,16 +411,18 @@ TEST_F(ReportLayout, FailedEndOrCommitOfPerReportFileIsFatalAndLeavesTheOldFile)
   for (size_t k = commit - end.size(); k < ops.size(); ++k) (k < commit ? got_end : got_committed).push_back(ops[k].op);
   ASSERT_EQ(got_end, end);
   ASSERT_EQ(got_committed, committed);
-  const size_t renamed = ops.size() - 2;
+  const size_t renamed = ops.size() - 3;  // the rename, before the look and the folder's sync
 
   for (size_t k = commit - end.size(); k < ops.size(); ++k) {
     const std::string label = "operation " + std::to_string(k + 1) + " (" + host_op_name(ops[k].op) + ")";
     Site want = Site::kReportFinish;
     int number = 162;
     if (k >= commit) {
-      // A file or folder that cannot be looked at is no longer known to be the run's.
-      want = ops[k].op == HostOp::kStat ? Site::kCommitCheck : k < renamed ? Site::kCommitSync : Site::kCommitPlace;
-      if (ops[k].op == HostOp::kStat) number = 5;
+      // A file or folder that cannot be looked at before the rename is no
+      // longer known to be the run's; the look once renamed fails as placing does.
+      const bool checked = ops[k].op == HostOp::kStat && k < renamed;
+      want = checked ? Site::kCommitCheck : k < renamed ? Site::kCommitSync : Site::kCommitPlace;
+      if (checked) number = 5;
     }
     HostStat before;
     ASSERT_EQ(real_host().stat(dir.at("AREA.RPT"), &before), 0);

@@ -477,9 +477,11 @@ TEST_F(AreaScan, EveryFaultLeavesOneWholeHistoryFile) {
       EXPECT_TRUE(now == (n > rename_at ? fresh : old)) << label;
       if (n > clean.commit_from) {
         const HostOp op = clean.ops[static_cast<size_t>(n - 1)].op;
-        const Site want = op == HostOp::kStat ? Site::kCommitCheck
-                          : n < rename_at     ? Site::kCommitSync
-                                              : Site::kCommitPlace;
+        // A look before the rename is the commit's check; the one at what
+        // bears the name once renamed fails as placing does.
+        const Site want = op == HostOp::kStat && n < rename_at ? Site::kCommitCheck
+                          : n < rename_at                      ? Site::kCommitSync
+                                                               : Site::kCommitPlace;
         EXPECT_EQ(o.site, want) << label;
       } else {
         EXPECT_EQ(static_cast<uint32_t>(o.site) >> 16, 0x0202u) << label;

@@ -431,6 +431,9 @@ std::vector<OpRole> FaultBoard::classify(const std::vector<LoggedOp>& log) const
     if (log[i].op == HostOp::kRename || log[i].op == HostOp::kFsync) commit_end = i + 1;
     if (log[i].op == HostOp::kRename && first_rename == n) first_rename = i;
   }
+  auto is_look_once_renamed = [&](size_t i) {
+    return i > 0 && log[i].op == HostOp::kStat && log[i - 1].op == HostOp::kRename && log[i].path == log[i - 1].to;
+  };
   for (size_t i = commit; i < commit_end; ++i) {
     const LoggedOp& t = log[i];
     if (i < first_rename && t.op == HostOp::kStat) {
@@ -442,15 +445,20 @@ std::vector<OpRole> FaultBoard::classify(const std::vector<LoggedOp>& log) const
       fix(i, at(i, Step::kCommitSync));
     } else if (t.op == HostOp::kRename) {
       fix(i, at(i, Step::kCommitPlace));
+    } else if (is_look_once_renamed(i)) {
+      fix(i, roles[i - 1]);  // what bears the name just renamed to: a step of that rename
     } else {
-      // A sync of the renames before it: [first, last).
+      // A sync of the renames before it (each with its look): [first, last).
       size_t last = i;
-      while (last > first_rename && log[last - 1].op != HostOp::kRename) --last;
+      while (last > first_rename && log[last - 1].op != HostOp::kRename && !is_look_once_renamed(last - 1)) --last;
       size_t first = last;
-      while (first > first_rename && log[first - 1].op == HostOp::kRename) --first;
+      while (first > first_rename && (log[first - 1].op == HostOp::kRename || is_look_once_renamed(first - 1))) {
+        --first;
+      }
       const PathRole folder = role_of(t.path);
       OpRole r = roles[first];
       for (size_t j = first; j < last; ++j) {
+        if (log[j].op != HostOp::kRename) continue;
         const PathRole in = role_of(parent_of(log[j].to));
         if (in.role == folder.role && in.area == folder.area) {
           r = roles[j];

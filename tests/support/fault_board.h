@@ -81,7 +81,8 @@ enum class Step {
   // The run's end, where its files are put in place (see classify):
   kCommitCheck,  // each temporary, its folder and each history file checked
   kCommitSync,   // the new files made to reach the disk, before any rename
-  kCommitPlace,  // a rename, or the sync that makes a group of renames durable
+  kCommitPlace,  // a rename, the look at what then bears its name, or the sync
+                 // that makes a group of renames durable
 };
 const char* step_name(Step step);
 
@@ -149,9 +150,10 @@ class FaultBoard {
   //    (kLock, kUnlock);
   //  - the commit, from the first stat that finds a temporary: its checks
   //    (stats; a folder's has the role of the file checked just before it),
-  //    the syncs before its first rename, then its renames and syncs (a
-  //    sync has the role of the first file renamed in its folder since the
-  //    last syncs).
+  //    the syncs before its first rename, then its renames, each followed
+  //    by a stat of what bears the name (a step of that rename), and syncs
+  //    (a sync has the role of the first file renamed in its folder since
+  //    the last syncs).
   std::vector<OpRole> classify(const std::vector<LoggedOp>& log) const;
 
   // The files a run replaces whole: each area's history file (output 0 to
