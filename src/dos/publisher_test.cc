@@ -331,3 +331,65 @@ TEST_F(PublisherCommit, AFailedRenameSaysWhatWasPutInPlace) {
 
 }  // namespace
 }  // namespace zorvane
+
+namespace zorvane {
+namespace {
+
+// Counts each kind of sync it passes on.
+class SyncCounter : public HostWrapper {
+ public:
+  using HostWrapper::HostWrapper;
+  int fsync(int fd) override {
+    ++file_syncs;
+    return HostWrapper::fsync(fd);
+  }
+  int sync_file_system(const std::string& path) override {
+    ++system_syncs;
+    return HostWrapper::sync_file_system(path);
+  }
+  int sync_folder(const std::string& path) override {
+    ++folder_syncs;
+    return HostWrapper::sync_folder(path);
+  }
+  size_t file_syncs = 0, system_syncs = 0, folder_syncs = 0;
+};
+
+// How the new files reach the disk: up to the given number of files each is
+// synced as it is handed over and each folder after its renames; beyond it,
+// one flush of the file system before the renames and one after, since a
+// flush waits for every other process's writes too and pays off only then.
+TEST_F(PublisherCommit, AFewFilesAreSyncedOneByOneAndManyByAFlushOfTheFileSystem) {
+  struct Case {
+    size_t one_by_one;
+    size_t file_syncs;    // fsyncs of the new files as they are handed over
+    size_t system_syncs;  // flushes of the file system at the commit
+    size_t folder_syncs;  // folders synced after their renames
+  };
+  // Two report files and a history file, all in one folder.
+  const Case cases[] = {
+      {64, 3, 0, 2},  // each file; the folder after the reports, and after the history
+      {1, 1, 1, 2},   // the first file by itself, the others by a flush; one folder: synced by itself
+      {0, 0, 3, 0},   // a flush for the new files, one after the reports, one after the history
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("synced one by one up to " + std::to_string(c.one_by_one));
+    SyncCounter counter(fake);
+    ScopedHost counted(&counter);
+    {
+      Publisher p(60, c.one_by_one);
+      publish(p, "/board/OLD.TXT", "new report");
+      publish(p, "/board/TWO.TXT", "new second report");
+      hold_history(p, "new history");
+      p.commit("zorvane");
+    }
+    EXPECT_EQ(counter.file_syncs, c.file_syncs);
+    EXPECT_EQ(counter.system_syncs, c.system_syncs);
+    EXPECT_EQ(counter.folder_syncs, c.folder_syncs);
+    EXPECT_EQ(contents("/board/OLD.TXT"), "new report");
+    EXPECT_EQ(contents("/board/TWO.TXT"), "new second report");
+    EXPECT_EQ(contents("/board/A.DLS"), "new history");
+  }
+}
+
+}  // namespace
+}  // namespace zorvane
