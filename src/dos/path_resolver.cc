@@ -98,24 +98,52 @@ DosError split(const std::string& name, Split* out, ResolveFailure* why) {
   return kDosOk;
 }
 
+// How far the host has confirmed a walk: a folder found in a listing taken
+// earlier in the run is not checked on its own; the walk checks the folder
+// it ends in instead, one stat for all of them.
+struct Walk {
+  bool defer = false;      // folders found in listings are left to that check
+  // One such is on the path, and no host operation through it has succeeded since.
+  bool unchecked = false;
+};
+
 // Finds the host entry for `part` in `dir`. Returns 0 and sets *found, or a
-// host errno. The search in another case goes to `listings` when given.
+// host errno. The search in another case goes to `listings` when given,
+// else to the run's listings. With `walk`, `part` is a folder on the way.
 int lookup(const std::string& dir, const std::string& part, std::string* found, bool* no_dir,
-           DirListings* listings = nullptr) {
+           DirListings* listings = nullptr, Walk* walk = nullptr) {
   *no_dir = false;
   if (part == "." || part == "..") {
     *found = part;
     return 0;
   }
+  if (listings == nullptr) listings = DirListings::current();
+  // A folder on the way is looked for in the run's listing of its directory
+  // when that is at hand and the name as spelled is not in it.
+  if (walk != nullptr && listings != nullptr) {
+    int e = 0;
+    if (walk->defer) {
+      if (listings->find_listed_folder(dir, part, &e, found)) {
+        if (e == 0) walk->unchecked = true;
+        return e;
+      }
+    } else if (listings->listed_without(dir, part)) {
+      return listings->find_other_case(dir, part, found, no_dir);
+    }
+  }
   HostStat st;
   int e = host().stat(host_join(dir, part), &st);
   if (e == 0) {
     *found = part;
+    if (walk != nullptr) walk->unchecked = false;
     return 0;
   }
   if (e != ENOENT) return e;
-  if (listings != nullptr) return listings->find_other_case(dir, part, found, no_dir);
-  return DirListings::find_other_case_once(dir, part, found, no_dir);
+  // Whatever it finds was looked at on the host, through the whole path.
+  e = listings != nullptr ? listings->find_other_case(dir, part, found, no_dir)
+                          : DirListings::find_other_case_once(dir, part, found, no_dir);
+  if (e == 0 && walk != nullptr) walk->unchecked = false;
+  return e;
 }
 
 // The host path when every component is found under its own name. An exact
@@ -137,33 +165,78 @@ std::string lookup_reason(const Split& s, size_t k, const std::string& dir, int 
   return "no directory " + dos_part(s, is_file && k > 0 ? k - 1 : k) + " under " + shown_dir(s.root);
 }
 
-// Resolves all components but the last; the last is left in *last.
+// Resolves all components but the last; the last is left in *last. With
+// `defer`, folders found in the run's listings are checked by one stat of
+// the folder the walk ends in; when that finds nothing, or a folder on the
+// way is not found, the walk is made again checking each one.
 DosError resolve_dirs(const Split& s, std::string* dir, std::string* last, ResolveFailure* why,
-                      DirListings* listings = nullptr) {
+                      DirListings* listings = nullptr, bool defer = true) {
   std::string cur = s.root;
   if (s.parts.empty()) {
     *dir = cur;
     last->clear();
     return kDosOk;
   }
+  Walk walk;
+  walk.defer = defer && (listings != nullptr || DirListings::current() != nullptr);
   for (size_t k = 0; k + 1 < s.parts.size(); ++k) {
     std::string found;
     bool no_dir = false;
-    int e = lookup(cur, s.parts[k], &found, &no_dir, listings);
+    int e = lookup(cur, s.parts[k], &found, &no_dir, listings, &walk);
     if (e != 0) {
+      if (walk.unchecked && (e == ENOENT || e == ENOTDIR)) {
+        return resolve_dirs(s, dir, last, why, listings, false);
+      }
       std::string reason = lookup_reason(s, k, cur, e, no_dir, false);
       return failed(why, e == ENOENT ? kDosPathNotFound : dos_error(e), host_join(cur, s.parts[k]), reason);
     }
     cur = host_join(cur, found);
+  }
+  if (walk.unchecked) {
+    HostStat st;
+    int e = host().stat(cur, &st);
+    if (e == ENOENT || e == ENOTDIR) return resolve_dirs(s, dir, last, why, listings, false);
+    if (e != 0) return failed(why, dos_error(e), cur, host().error_text(e));
   }
   *dir = cur;
   *last = s.parts.back();
   return kDosOk;
 }
 
+// The listings of the lookups that name none: the newest DirListings alive.
+DirListings* current_listings = nullptr;
+
 }  // namespace
 
+DirListings::DirListings() : before_(current_listings) { current_listings = this; }
+
+DirListings::~DirListings() {
+  // Taken out of the chain of those alive, wherever it stands in it.
+  DirListings** at = &current_listings;
+  while (*at != nullptr && *at != this) at = &(*at)->before_;
+  if (*at == this) *at = before_;
+}
+
+DirListings* DirListings::current() { return current_listings; }
+
+bool DirListings::is_key(const std::string& dir) {
+  if (dir.empty() || dir[0] != '/' || !is_absolute_host_path(dir)) return false;
+  if (dir.size() == 1) return true;
+  // No empty or "." component, no closing separator, and only "/" between.
+  for (size_t i = 0; i < dir.size(); ++i) {
+    const char c = dir[i];
+    if (c != '/') {
+      if (is_host_separator(c)) return false;
+      continue;
+    }
+    if (i + 1 == dir.size() || dir[i + 1] == '/') return false;
+    if (dir[i + 1] == '.' && (i + 2 == dir.size() || is_host_separator(dir[i + 2]))) return false;
+  }
+  return true;
+}
+
 std::string DirListings::key(const std::string& dir) {
+  if (is_key(dir)) return dir;
   std::string whole = dir;
   if (!is_absolute_host_path(whole)) {
     const std::string cwd = host().current_dir();
@@ -184,19 +257,33 @@ std::string DirListings::key(const std::string& dir) {
   return out;
 }
 
-bool DirListings::CaseFolded::operator()(const std::string& a, const std::string& b) const {
-  const size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < n; ++i) {
-    const char x = ascii_upper(a[i]), y = ascii_upper(b[i]);
-    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+size_t DirListings::FoldedHash::operator()(std::string_view name) const {
+  // FNV-1a over the upper-cased bytes.
+  uint64_t h = 14695981039346656037ull;
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(ascii_upper(c));
+    h *= 1099511628211ull;
   }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
+  return static_cast<size_t>(h);
 }
 
-DirListings::Listing* DirListings::known(const std::string& dir, const std::string& k, int* e,
+bool DirListings::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+  }
+  return true;
+}
+
+DirListings::Listing* DirListings::known(const std::string& dir, std::string* k, int* e,
                                         std::pair<uint64_t, uint64_t>* id) {
-  if (auto it = by_path_.find(k); it != by_path_.end()) return it->second;
+  if (is_key(dir)) {
+    if (auto it = by_path_.find(std::string_view(dir)); it != by_path_.end()) return it->second;
+    *k = dir;
+  } else {
+    *k = key(dir);
+    if (auto it = by_path_.find(*k); it != by_path_.end()) return it->second;
+  }
   // Another spelling of a directory listed already (a link, "..") shares its listing.
   HostStat st;
   *e = host().stat(dir.empty() ? "." : dir, &st);
@@ -204,7 +291,7 @@ DirListings::Listing* DirListings::known(const std::string& dir, const std::stri
   *id = {st.device, st.inode};
   auto it = listings_.find(*id);
   if (it == listings_.end()) return nullptr;
-  by_path_.emplace(k, &it->second);
+  by_path_.emplace(*k, &it->second);
   return &it->second;
 }
 
@@ -212,16 +299,20 @@ int DirListings::list_into(const std::string& dir, Listing* l) {
   std::vector<std::string> names;
   if (int e = host().list_dir(dir, &names)) return e;
   l->clear();
-  l->insert(std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
+  l->reserve(names.size());
+  for (std::string& n : names) l->insert(std::move(n));
   return 0;
 }
 
 bool DirListings::first_match(const Listing& l, const std::string& part, std::string* found) {
-  std::string folded = part;
-  for (char& c : folded) c = ascii_upper(c);
-  auto at = l.lower_bound(folded);
-  if (at == l.end() || !equal_ignoring_case(*at, part)) return false;
-  *found = *at;
+  // Names equal ignoring case share a key; the first of them in byte order wins.
+  auto [at, end] = l.equal_range(std::string_view(part));
+  if (at == end) return false;
+  auto first = at;
+  for (++at; at != end; ++at) {
+    if (*at < *first) first = at;
+  }
+  *found = *first;
   return true;
 }
 
@@ -240,14 +331,14 @@ int DirListings::find_other_case(const std::string& dir, const std::string& part
   *no_dir = false;
   int e = 0;
   std::pair<uint64_t, uint64_t> id;
-  const std::string k = key(dir);
-  Listing* l = known(dir, k, &e, &id);
+  std::string k;
+  Listing* l = known(dir, &k, &e, &id);
   if (e == 0 && l == nullptr) {
     Listing fresh;
     e = list_into(dir, &fresh);
     if (e == 0) {
       l = &(listings_[id] = std::move(fresh));
-      by_path_.emplace(k, l);
+      by_path_.emplace(std::move(k), l);
       return first_match(*l, part, found) ? 0 : ENOENT;
     }
   }
@@ -279,12 +370,48 @@ DirListings::Listing* DirListings::listing_of(const std::string& path, std::stri
   *name = path.substr(dir.size());
   int e = 0;
   std::pair<uint64_t, uint64_t> id;
-  return known(dir, key(dir), &e, &id);
+  std::string k;
+  return known(dir, &k, &e, &id);
 }
 
 void DirListings::added(const std::string& path) {
   std::string name;
-  if (Listing* l = listing_of(path, &name)) l->insert(name);
+  Listing* l = listing_of(path, &name);
+  if (l == nullptr) return;
+  // Once only: the run may make an entry where one of that name is already.
+  auto [at, end] = l->equal_range(std::string_view(name));
+  for (; at != end; ++at) {
+    if (*at == name) return;
+  }
+  l->insert(std::move(name));
+}
+
+const DirListings::Listing* DirListings::listed_without_entry(const std::string& dir,
+                                                             const std::string& part) const {
+  const Listing* l = nullptr;
+  if (is_key(dir)) {
+    if (auto it = by_path_.find(std::string_view(dir)); it != by_path_.end()) l = it->second;
+  } else if (auto it = by_path_.find(key(dir)); it != by_path_.end()) {
+    l = it->second;
+  }
+  if (l == nullptr) return nullptr;
+  auto [at, end] = l->equal_range(std::string_view(part));
+  for (; at != end; ++at) {
+    if (*at == part) return nullptr;
+  }
+  return l;
+}
+
+bool DirListings::listed_without(const std::string& dir, const std::string& part) const {
+  return listed_without_entry(dir, part) != nullptr;
+}
+
+bool DirListings::find_listed_folder(const std::string& dir, const std::string& part, int* e,
+                                     std::string* found) const {
+  const Listing* l = listed_without_entry(dir, part);
+  if (l == nullptr) return false;
+  *e = first_match(*l, part, found) ? 0 : ENOENT;
+  return true;
 }
 
 void DirListings::clear() {
@@ -294,7 +421,15 @@ void DirListings::clear() {
 
 void DirListings::removed(const std::string& path) {
   std::string name;
-  if (Listing* l = listing_of(path, &name)) l->erase(name);
+  Listing* l = listing_of(path, &name);
+  if (l == nullptr) return;
+  auto [at, end] = l->equal_range(std::string_view(name));
+  for (; at != end; ++at) {
+    if (*at == name) {
+      l->erase(at);
+      return;
+    }
+  }
 }
 
 const DriveTable* use_drive_table(const DriveTable* drives) {
@@ -417,6 +552,7 @@ DosError resolve_for_create(const std::string& dos_name, std::string* host_path,
   std::string found;
   bool no_dir = false;
   int e = 0;
+  if (listings == nullptr) listings = DirListings::current();
   if (!dir_exact) {
     e = lookup(dir, last, &found, &no_dir, listings);
   } else if (listings != nullptr) {

@@ -12,9 +12,10 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "base/board_files.h"
@@ -44,15 +45,28 @@ struct ResolveFailure {
   std::string reason;
 };
 
-// The listings of the directories a run creates files in, for the lookups
-// of the names of those files in another case: each directory is listed
-// once, and its listing is kept up to date with the entries the run itself
-// creates, renames and removes there, so that the answers are those a fresh
-// listing would give while creating thousands of report files costs one
-// listing. A directory is known by its device and inode, whatever path
-// names it.
+// The listings of the directories a run looks up names in another case
+// in: each directory is listed once, and its listing is kept up to date
+// with the entries the run itself creates, renames and removes there, so
+// that the answers are those a fresh listing would give while opening and
+// creating thousands of files costs one listing. Each listing is an index by
+// name upper-cased, so a lookup costs the same however many entries the
+// directory has. A directory is known by its device and inode, whatever
+// path names it.
 class DirListings {
  public:
+  // While it lives it is also the listings of the lookups that name none
+  // (the opening of every board file), the newest one when several live: a
+  // run's listings serve every name the run resolves, so that a board whose
+  // host names differ in case from its DOS names (as under DOSBox) lists
+  // each folder once, not once for every area in it.
+  DirListings();
+  ~DirListings();
+  DirListings(const DirListings&) = delete;
+  DirListings& operator=(const DirListings&) = delete;
+  // The listings of the lookups that name none (nullptr: none lives).
+  static DirListings* current();
+
   // The entry of host directory `dir` equal to `part` ignoring case, the
   // first in byte order: 0 and *found, ENOENT when there is none, or the
   // host error of listing it (*no_dir: the directory itself is missing).
@@ -69,21 +83,46 @@ class DirListings {
   // Forgets every listing: the run made an entry it cannot place.
   void clear();
 
+  // For a folder on the way to a name: whether the listing of host
+  // directory `dir` was taken earlier (it is found without a host
+  // operation) and holds no entry named `part` exactly. The folder is then
+  // looked for in that listing alone, without the stat of its name as
+  // spelled (which would fail: a folder of that name made since by another
+  // process is not seen, as with one in another case).
+  bool listed_without(const std::string& dir, const std::string& part) const;
+  // The lookup in that listing, when it is so: true, and *e is 0 with
+  // *found, or ENOENT. The entry found is not checked to be still there:
+  // the walk checks the folder it ends in.
+  bool find_listed_folder(const std::string& dir, const std::string& part, int* e,
+                          std::string* found) const;
+
  private:
-  // Orders names as DOS compares them (ASCII letters upper-cased), then
-  // byte by byte: the entries equal to a name ignoring case stand together,
-  // the first in byte order first, and the name upper-cased before them all.
-  struct CaseFolded {
-    bool operator()(const std::string& a, const std::string& b) const;
+  // The hash and equality of names as DOS compares them (ASCII letters
+  // upper-cased): a directory's entries equal to a name ignoring case share
+  // its key, so a lookup costs the same however many entries it has.
+  struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const;
   };
-  using Listing = std::set<std::string, CaseFolded>;
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  using Listing = std::unordered_multiset<std::string, FoldedHash, FoldedEqual>;
+  // The spellings met of a directory's path, found without a copy.
+  struct PathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
+  };
   // A directory's host path made whole, with "." and empty components dropped.
   static std::string key(const std::string& dir);
-  // The listing taken of host directory `dir` (whose key is `k`), under
-  // this spelling or another one of the same directory (nullptr: none; *e:
-  // why the directory could not be looked at; *id: the directory's when it
-  // was looked at).
-  Listing* known(const std::string& dir, const std::string& k, int* e, std::pair<uint64_t, uint64_t>* id);
+  // Whether `dir` is already its own key (whole, nothing to drop).
+  static bool is_key(const std::string& dir);
+  // The listing taken of host directory `dir`, under this spelling or
+  // another one of the same directory (nullptr: none; *e: why the directory
+  // could not be looked at; *id: the directory's when it was looked at;
+  // *k: the spelling's key, worked out when the spelling was new).
+  Listing* known(const std::string& dir, std::string* k, int* e, std::pair<uint64_t, uint64_t>* id);
   // Lists host directory `dir` into *l, in place of what it held.
   static int list_into(const std::string& dir, Listing* l);
   // The first entry of `l` equal to `part` ignoring case, in byte order.
@@ -91,14 +130,20 @@ class DirListings {
   // The listing of the directory holding `path`, if it was taken; the
   // entry's name in *name.
   Listing* listing_of(const std::string& path, std::string* name);
+  // The listing of `dir` taken earlier when it holds no entry named `part`
+  // exactly (nullptr: none such, or not found without a host operation).
+  const Listing* listed_without_entry(const std::string& dir, const std::string& part) const;
 
+  DirListings* before_;  // the one that was current when this one was made
   std::map<std::pair<uint64_t, uint64_t>, Listing> listings_;  // by the directory's (device, inode)
-  std::unordered_map<std::string, Listing*> by_path_;          // each spelling met, to its listing
+  // Each spelling met, to its listing.
+  std::unordered_map<std::string, Listing*, PathHash, std::equal_to<>> by_path_;
 };
 
 // For opening: every component must exist. Returns kDosOk, or DOS error 2
-// (file not found) or 3 (path not found, unmapped drive). With `listings`,
-// names are looked for in another case in the run's listings.
+// (file not found) or 3 (path not found, unmapped drive). Names are looked
+// for in another case in `listings`, else in DirListings::current(), else
+// in a listing taken for the lookup alone.
 DosError resolve_existing(const std::string& dos_name, std::string* host_path, ResolveFailure* why = nullptr,
                           DirListings* listings = nullptr);
 // The same for a file of the run's own that must still be a plain file:

@@ -162,6 +162,11 @@ TEST_F(Resolver, CreationsThroughTheRunsListingsListEachDirectoryOnce) {
   ASSERT_EQ(dos_rename_over("C:\\SL\\FILES\\REPORT.TXT", "C:\\SL\\FILES\\Moved.Txt", nullptr, &listings), kDosOk);
   check({"renamed away", "C:\\SL\\FILES\\report.txt", false, files + "report.txt"});
   check({"renamed to", "C:\\SL\\FILES\\MOVED.TXT", true, files + "Moved.Txt"});
+  // One of two names equal ignoring case renamed away: the other is left.
+  check({"first of two", "C:\\SL\\FILES\\B.Txt", true, files + "B.TXT"});
+  ASSERT_EQ(dos_rename_over("C:\\SL\\FILES\\B.TXT", "C:\\SL\\FILES\\C.TXT", nullptr, &listings),
+            kDosOk);
+  check({"the other of two", "C:\\SL\\FILES\\B.Txt", true, files + "b.txt"});
   // Replaced by create_new: the old entry is removed and the name kept as given.
   DosFile fresh;
   ASSERT_EQ(fresh.create_new("C:\\SL\\FILES\\moved.TXT", true, &listings), kDosOk);
@@ -185,12 +190,14 @@ TEST_F(Resolver, CreationsThroughTheRunsListingsListEachDirectoryOnce) {
 
 // What the run's listings cannot see coming: an entry another process
 // removes after the listing was taken (the name is then created as given,
-// not reused). A link to nothing is never written through, so no file
+// not reused), or a folder it renames (the walk finds it under its new
+// name, or not at all). A link to nothing is never written through, so no file
 // appears where the listings do not look.
 TEST_F(Resolver, TheRunsListingsAfterOthersRemoveAndLinksCreate) {
   ScopedHost scope(&fh);
   const std::string files = dir.at("bbs/sl/files/");
   ASSERT_EQ(::symlink("made.txt", (files + "LINK.TXT").c_str()), 0);
+  testkit::write_file(dir.at("bbs/sl/other/Kept.Txt"), "x");
   DirListings listings;
   std::string got;
   bool exists = false;
@@ -202,12 +209,109 @@ TEST_F(Resolver, TheRunsListingsAfterOthersRemoveAndLinksCreate) {
   EXPECT_FALSE(exists);
   EXPECT_EQ(got, files + "MIXED.DLS");
 
+  // A folder on the way that another process gives another case after its
+  // directory was listed: the walk finds it under its new name.
+  ASSERT_EQ(resolve_existing("C:\\SL\\OTHER\\KEPT.TXT", &got, nullptr, &listings), kDosOk);
+  EXPECT_EQ(got, dir.at("bbs/sl/other/Kept.Txt"));
+  ASSERT_EQ(::rename(dir.at("bbs/sl/other").c_str(), dir.at("bbs/sl/OTHER").c_str()), 0);
+  ASSERT_EQ(resolve_existing("C:\\SL\\Other\\KEPT.TXT", &got, nullptr, &listings), kDosOk);
+  EXPECT_EQ(got, dir.at("bbs/sl/OTHER/Kept.Txt"));
+  ASSERT_EQ(::rename(dir.at("bbs/sl/OTHER").c_str(), dir.at("bbs/sl/gone").c_str()), 0);
+  EXPECT_EQ(resolve_existing("C:\\SL\\Other\\KEPT.TXT", &got, nullptr, &listings), DosError{3});
+
   DosFile through;
   ASSERT_EQ(through.create_whole("C:\\SL\\FILES\\LINK.TXT", &listings), kDosAccessDenied);
   EXPECT_TRUE(through.refused()) << through.failure();
   ASSERT_EQ(resolve_for_create("C:\\SL\\FILES\\MADE.TXT", &got, &exists, nullptr, &listings), kDosOk);
   EXPECT_FALSE(exists);
   EXPECT_FALSE(testkit::file_exists(files + "made.txt"));
+}
+
+// The run's listings give the answers a listing taken for each lookup
+// gives, on the first lookup in a directory and on those after it: an
+// entry of exactly the name wins, a folder as well as a file, else the
+// first in byte order of those equal ignoring case, however many there are.
+TEST_F(Resolver, TheRunsListingsGiveTheAnswersOfAFreshListing) {
+  ScopedHost scope(&fh);
+  const std::string files = dir.at("bbs/sl/files/");
+  testkit::write_file(files + "MIXED.dls", "x");
+  testkit::write_file(files + "mixed.DLS", "x");
+  testkit::write_file(dir.at("bbs/SL/FILES/X.DIR"), "x");  // a folder SL beside sl
+  testkit::write_file(dir.at("bbs/sl/Mid/ONE.DIR"), "x");
+  testkit::write_file(dir.at("bbs/sl/MID/TWO.DIR"), "x");
+  struct Case {
+    std::string dos;
+    DosError err;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"C:\\SL\\FILES\\MIXED.DLS", 2, ""},  // SL\FILES holds X.DIR only
+      {"C:\\sl\\files\\MIXED.DLS", 0, files + "MIXED.dls"},
+      {"C:\\sl\\files\\mixed.dls", 0, files + "MIXED.dls"},
+      {"C:\\sl\\files\\Mixed.Dls", 0, files + "Mixed.Dls"},
+      {"C:\\sl\\files\\mixed.DLS", 0, files + "mixed.DLS"},
+      {"C:\\SL\\FILES\\X.DIR", 0, dir.at("bbs/SL/FILES/X.DIR")},
+      {"C:\\Sl\\Files\\x.dir", 0, dir.at("bbs/SL/FILES/X.DIR")},
+      {"C:\\sl\\FILES\\UPLOADS.DIR", 0, files + "uploads.dir"},
+      {"C:\\Sl\\FILES\\UPLOADS.DIR", 2, ""},
+      {"C:\\sl\\mid\\ONE.DIR", 2, ""},  // the folder is MID, which holds TWO.DIR
+      {"C:\\sl\\mid\\TWO.DIR", 0, dir.at("bbs/sl/MID/TWO.DIR")},
+      {"C:\\sl\\Mid\\ONE.DIR", 0, dir.at("bbs/sl/Mid/ONE.DIR")},
+      {"C:\\SL\\NONE\\X.DIR", 3, ""},
+  };
+  auto check_all = [&](const char* when, DirListings* listings) {
+    for (const Case& c : cases) {
+      std::string got;
+      EXPECT_EQ(resolve_existing(c.dos, &got, nullptr, listings), c.err) << when << ": " << c.dos;
+      if (!c.err) {
+        EXPECT_EQ(got, c.host) << when << ": " << c.dos;
+      }
+    }
+  };
+  check_all("a listing for each lookup", nullptr);
+  DirListings listings;
+  check_all("the run's listings, first lookups", nullptr);  // the current listings
+  check_all("the run's listings, taken earlier", nullptr);
+  check_all("the run's listings, named", &listings);
+}
+
+// Names opened while the run's listings live are looked up in them: a
+// folder of many areas whose host names differ in case from the DOS names
+// is listed once for the run, not once for every area in it. Once the
+// listings are gone, a lookup lists its folders again.
+TEST_F(Resolver, OpensInAnotherCaseListEachFolderOnceARun) {
+  constexpr int kAreas = 40;
+  for (int i = 0; i < kAreas; ++i) {
+    const std::string n = std::to_string(i);
+    testkit::write_file(dir.at("bbs/sl/areas/area" + n + "/area" + n + ".dir"), "x");
+  }
+  ScopedHost scope(&fh);
+  auto listed = [&] {
+    return std::count_if(fh.log().begin(), fh.log().end(),
+                         [](const auto& op) { return op.op == HostOp::kListDir; });
+  };
+  auto open_all = [&] {
+    for (int i = 0; i < kAreas; ++i) {
+      const std::string n = std::to_string(i);
+      std::string got;
+      const std::string name = "C:\\SL\\AREAS\\AREA" + n + "\\AREA" + n + ".DIR";
+      ASSERT_EQ(resolve_existing(name, &got), kDosOk) << name;
+      EXPECT_EQ(got, dir.at("bbs/sl/areas/area" + n + "/area" + n + ".dir"));
+    }
+  };
+  {
+    DirListings listings;
+    open_all();
+    // The drive's root, SL, AREAS and each area's folder.
+    EXPECT_EQ(listed(), 3 + kAreas);
+    open_all();
+    EXPECT_EQ(listed(), 3 + kAreas);
+  }
+  const auto before = listed();
+  std::string got;
+  ASSERT_EQ(resolve_existing("C:\\SL\\AREAS\\AREA1\\AREA1.DIR", &got), kDosOk);
+  EXPECT_EQ(got, dir.at("bbs/sl/areas/area1/area1.dir"));
+  EXPECT_EQ(listed(), before + 4);
 }
 #endif  // _WIN32
 
