@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -68,6 +69,11 @@ class Bulletins : public testing::Test {
 };
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
 
 TEST_F(Bulletins, ALinkStaysALinkAndItsTargetIsReplacedWhole) {
   testkit::write_file(dir_.at("SHOWN/games.txt"), "yesterday");
@@ -177,8 +183,9 @@ TEST_F(Bulletins, NoFileTheRunReadsOrMakesIsAReportFile) {
     EXPECT_EQ(testkit::read_file(dir_.at("SL/FILE2.DEF")), def2) << c.kept;
     EXPECT_EQ(testkit::read_file(dir_.at("SL/AREAS.LST")), "FILE2\r\nAREAS\r\n") << c.kept;
     EXPECT_EQ(testkit::read_file(dir_.at("SL/dosbox.conf")), conf) << c.kept;
-    EXPECT_TRUE(has(r.err, c.warning.empty() ? c.kept + ") is one of the board's own files" : c.warning))
-        << c.kept << ": " << r.err;
+    // (Case ignored: a host that ignores it, Windows, shows the name as the report spells it.)
+    const std::string want = c.warning.empty() ? c.kept + ") is one of the board's own files" : c.warning;
+    EXPECT_TRUE(has(lower(r.err), lower(want))) << c.kept << ": " << r.err;
     EXPECT_EQ(temporaries("SL"), std::vector<std::string>{}) << c.kept;
   }
 

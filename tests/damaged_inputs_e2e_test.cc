@@ -7,6 +7,8 @@
 // line, and what became of the area's history file. None may crash, and no
 // history file may be lost or left half written.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -283,11 +285,18 @@ std::vector<Case> cases() {
                .last = "Runtime error 101 at 0104:0003.\r\n",
                .history = History::kOld,
                .check = [](const Board& b, const testkit::Result& r) {
-                 EXPECT_EQ(r.err,
-                           "zorvane: error: putting the run's files in place (renaming one, or writing one held in "
-                           "memory): /DEV/FULL (/dev/full): No space left on device; put in place: 0 of 1 report "
-                           "files, 0 of 1 history files; not put in place: /DEV/FULL (/dev/full), " +
-                               b.tmp.at("AREA1/AREA1.DLS") + "\n");
+                 // The device's host path and the host's words for a full disk
+                 // differ by host (Wine: "/DEV/FULL", "Disk full").
+                 const std::string head =
+                     "zorvane: error: putting the run's files in place (renaming one, or writing one held in "
+                     "memory): /DEV/FULL (";
+                 EXPECT_TRUE(r.err.starts_with(head)) << r.err;
+                 EXPECT_NE(r.err.find("; put in place: 0 of 1 report files, 0 of 1 history files; not put in place: "
+                                      "/DEV/FULL ("),
+                           std::string::npos)
+                     << r.err;
+                 EXPECT_TRUE(r.err.ends_with("), " + b.tmp.at("AREA1/AREA1.DLS") + "\n")) << r.err;
+                 EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
                }});
 
   // Permissions, as an ordinary user.
