@@ -4,15 +4,18 @@
 // have left (same order, older counters, some stale and some missing names).
 //
 //   make_bench_board [--areas N] [--files M] [--per-def K] [--no-history] [--numbered]
-//                    [--foreign-history BYTES] OUT_DIR
+//                    [--foreign-history BYTES] [--lower-case] OUT_DIR
 //
 // --numbered names the files F0000000.ZIP, F0000001.ZIP, ...: names that
 // differ in their last digits only, which a weak hash of names crowds
 // together. --foreign-history makes each area's .DLS a file of about BYTES
 // bytes of records whose names are none of the area's (a history file
 // copied from another board, say), so that every lookup misses it. Up to
-// 1,000 areas have the names of earlier boards; more (up to 10,000) are
-// named by their number.
+// 1,000 areas have the names of earlier boards; more are named by their
+// number (four digits up to 10,000 areas, five up to 100,000).
+// --lower-case gives every host file and folder its name in lower case
+// (config.bbs, sl/files/games000/games000.dir), as a board kept under DOSBox
+// often has, while the board's own files still name them in upper case.
 //
 // The board is laid out as OUT_DIR/CONFIG.BBS, OUT_DIR/SL/FILE*.DEF and
 // OUT_DIR/SL/FILES/<AREA>/<AREA>.DIR|.DLS; CONFIG.BBS names C:\SL, so the
@@ -118,8 +121,10 @@ std::string area_name(uint32_t i, uint32_t areas) {
   const char* stem = kAreaStems[i % static_cast<uint32_t>(std::size(kAreaStems))];
   if (areas <= 1000) {
     std::snprintf(buf, sizeof buf, "%s%03u", stem, i % 1000);
-  } else {
+  } else if (areas <= 10000) {
     std::snprintf(buf, sizeof buf, "%.4s%04u", stem, i);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.3s%05u", stem, i);
   }
   return std::string(buf).substr(0, 8);
 }
@@ -168,9 +173,19 @@ void write_foreign_history(const std::string& path, Rng& rng, uint64_t bytes) {
   }
 }
 
+// The host name of a board file: its DOS name, or that in lower case.
+std::string host_name(std::string name, bool lower) {
+  if (lower) {
+    for (char& c : name) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return name;
+}
+
 int usage() {
   std::cerr << "usage: make_bench_board [--areas N] [--files M] [--per-def K] [--no-history] [--numbered]"
-               " [--foreign-history BYTES] OUT_DIR\n";
+               " [--foreign-history BYTES] [--lower-case] OUT_DIR\n";
   return 2;
 }
 
@@ -180,6 +195,7 @@ int main(int argc, char** argv) {
   uint32_t areas = 200, files = 5000, per_def = 100;
   bool history = true;
   bool numbered = false;
+  bool lower = false;
   uint64_t foreign = 0;
   std::string out;
   for (int i = 1; i < argc; ++i) {
@@ -193,6 +209,7 @@ int main(int argc, char** argv) {
     else if (a == "--per-def") num(&per_def);
     else if (a == "--no-history") history = false;
     else if (a == "--numbered") numbered = true;
+    else if (a == "--lower-case") lower = true;
     else if (a == "--foreign-history") {
       if (i + 1 >= argc) return usage();
       foreign = std::strtoull(argv[++i], nullptr, 10);
@@ -200,13 +217,13 @@ int main(int argc, char** argv) {
     else if (!a.empty() && a[0] == '-') return usage();
     else out = a;
   }
-  if (out.empty() || areas == 0 || areas > 10000 || files > 1000000 || per_def == 0) return usage();
+  if (out.empty() || areas == 0 || areas > 100000 || files > 1000000 || per_def == 0) return usage();
 
   ConfigSpec cfg;
   cfg.sysname = "The Benchmark BBS";
   cfg.progpath = "C:\\SL";
   cfg.datapath = "C:\\SL\\DATA";  // holds no definition file
-  write_file(out + "/CONFIG.BBS", zorvane::testkit::config_bytes(cfg));
+  write_file(out + "/" + host_name("CONFIG.BBS", lower), zorvane::testkit::config_bytes(cfg));
 
   Rng rng{20261222};
   std::string def;
@@ -214,11 +231,11 @@ int main(int argc, char** argv) {
   uint64_t entries = 0;
   for (uint32_t a = 0; a < areas; ++a) {
     std::string name = area_name(a, areas);
-    std::string dir = out + "/SL/FILES/" + name;
+    std::string dir = out + "/" + host_name("SL/FILES/" + name, lower);
     // Every other line ends its path with "\", as hand-written lists do.
     def += name + ";" + description(rng) + ";C:\\SL\\FILES\\" + name + (a % 2 ? "\\" : "") + "\r\n";
     if ((a + 1) % per_def == 0 || a + 1 == areas) {
-      write_file(out + "/SL/FILE" + std::to_string(def_no++) + ".DEF", def);
+      write_file(out + "/" + host_name("SL/FILE" + std::to_string(def_no++) + ".DEF", lower), def);
       def.clear();
     }
 
@@ -255,9 +272,9 @@ int main(int argc, char** argv) {
       saved.push_back({s.name, dls});
     }
     entries += files;
-    write_file(dir + "/" + name + ".DIR", zorvane::testkit::dir_bytes(slots));
+    write_file(dir + "/" + host_name(name + ".DIR", lower), zorvane::testkit::dir_bytes(slots));
     if (history) {
-      std::string dls = dir + "/" + name + ".DLS";
+      std::string dls = dir + "/" + host_name(name + ".DLS", lower);
       if (foreign > 0) {
         write_foreign_history(dls, rng, foreign);
       } else {
@@ -268,6 +285,7 @@ int main(int argc, char** argv) {
   }
   std::cout << "board " << out << ": " << areas << " areas, " << entries << " entries, " << def_no
             << " definition files" << (history ? foreign > 0 ? ", with foreign history" : ", with history" : "")
+            << (lower ? ", host names in lower case" : "")
             << "\n";
   return 0;
 }

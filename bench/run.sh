@@ -5,10 +5,12 @@
 # medians, the ratios to the floor and the peak resident memory. Exits 1 when
 # a target is missed, 2 when a run fails. Not part of the test suite.
 #
-#   ./bench/run.sh [--reps N] [--scale-reps N] [--areas N] [--files M] [--keep]
+#   ./bench/run.sh [--reps N] [--scale-reps N] [--huge-reps N] [--areas N] [--files M] [--keep]
 #
 # Environment: BENCH_BUILD (build directory, default build-bench),
-# BENCH_WORK (where boards go, default /dev/shm or $TMPDIR).
+# BENCH_WORK (where boards go, default /dev/shm or $TMPDIR), BENCH_DISK_WORK
+# (a folder on a real disk for the one run measured there, default the
+# build directory or $TMPDIR, whichever is not in memory).
 #
 # Targets (every ratio is to the floor measured in the same run):
 #   all-time runs                      <= 1.5 x floor
@@ -19,14 +21,20 @@
 #   a 200 MB history file of foreign names beside 65,535 files
 #                                      <= 3.0 x cat of the two files
 #   10,000 areas, -s -d -e=TXT         <= 2.0 x the same run without -e=TXT
+#   10,000 areas whose host names are in lower case (as under DOSBox),
+#     all-time run                     <= 3.0 x the same run on exact names
+#   40,000 areas in lower case on a real disk, -s -d -e=TXT
+#                                      <= 3.0 x the same run on exact names in memory
 #   -s -d -e=TXT with --json=, --html=, --ansi=
 #                                      <= 1.3 x the same run without them
 #   peak resident memory of every run  <= 16 MiB, but for the 1,000,000-file
-#     area: <= 4 MiB + 2 bytes per byte of the smaller of its two files
+#     area: <= 4 MiB + 2 bytes per byte of the smaller of its two files, and
+#     the 40,000-area runs (shown, not held to it)
 set -euo pipefail
 
 REPS=11
 SCALE_REPS=61
+HUGE_REPS=3
 AREAS=200
 FILES=5000
 KEEP=0
@@ -34,10 +42,11 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --reps) REPS=$2; shift 2 ;;
     --scale-reps) SCALE_REPS=$2; shift 2 ;;
+    --huge-reps) HUGE_REPS=$2; shift 2 ;;
     --areas) AREAS=$2; shift 2 ;;
     --files) FILES=$2; shift 2 ;;
     --keep) KEEP=1; shift ;;
-    *) sed -n '2,12p' "$0"; exit 2 ;;
+    *) sed -n '2,14p' "$0"; exit 2 ;;
   esac
 done
 
@@ -47,7 +56,22 @@ if [ -z "${BENCH_WORK:-}" ]; then
   if [ -d /dev/shm ] && [ -w /dev/shm ]; then BENCH_WORK=/dev/shm; else BENCH_WORK=${TMPDIR:-/tmp}; fi
 fi
 WORK=$(mktemp -d "$BENCH_WORK/zorvane-bench.XXXXXX")
-cleanup() { if [ "$KEEP" = 1 ]; then echo "boards kept in $WORK"; else rm -rf "$WORK"; fi; }
+# A folder on a real disk, for the run whose syncs must reach one: the
+# first of these that is not in memory.
+in_memory() { case "$(stat -f -c %T "$1" 2>/dev/null)" in tmpfs|ramfs|"") return 0 ;; *) return 1 ;; esac; }
+DISK=
+for d in ${BENCH_DISK_WORK:-} "$BUILD" "${TMPDIR:-/tmp}"; do
+  mkdir -p "$d" 2>/dev/null || continue
+  if ! in_memory "$d"; then DISK=$(mktemp -d "$d/zorvane-bench-disk.XXXXXX"); break; fi
+done
+cleanup() {
+  if [ "$KEEP" = 1 ]; then
+    echo "boards kept in $WORK${DISK:+ and $DISK}"
+  else
+    rm -rf "$WORK"
+    if [ -n "$DISK" ]; then rm -rf "$DISK"; fi
+  fi
+}
 trap cleanup EXIT
 
 echo "building Release in $BUILD ..."
@@ -76,6 +100,14 @@ done
 "$BUILD/make_bench_board" --areas 1 --files 65535 --foreign-history 200000000 "$WORK/foreign" >/dev/null
 # Many small areas, each with its own report file under -e=.
 "$BUILD/make_bench_board" --areas 10000 --files 20 "$WORK/many" >/dev/null
+# The same board with every host name in lower case, as a board kept under
+# DOSBox often has it: the DOS names are found in another case.
+"$BUILD/make_bench_board" --areas 10000 --files 20 --lower-case "$WORK/manylower" >/dev/null
+# 40,000 such areas: with exact names in memory, and in lower case on a real disk.
+"$BUILD/make_bench_board" --areas 40000 --files 20 "$WORK/huge" >/dev/null
+if [ -n "$DISK" ]; then
+  "$BUILD/make_bench_board" --areas 40000 --files 20 --lower-case "$DISK/huge" >/dev/null
+fi
 
 FAILED=0
 BROKEN=0
@@ -147,9 +179,9 @@ restore_dls() {
 HIST=$WORK/hist
 cp -a "$WORK/board" "$HIST"
 # restore_many FROM TO: the same for a board of thousands of areas, in a
-# few processes rather than one per file.
+# few processes rather than one per file (its names in either case).
 restore_many() {
-  (cd "$1" && find SL/FILES -name '*.DLS' -print0 | xargs -0 cp -p --parents -t "$2")
+  (cd "$1" && find . -iname '*.DLS' -print0 | xargs -0 cp -p --parents -t "$2")
 }
 
 echo
@@ -288,6 +320,53 @@ note_miss "$rok"
 printf '%-34s %s  (the floor here)                 rss %s %s\n' "  zorvane -s -d" "$(ms "$FLOOR")" "$(mib "$PEAK")" "$(verdict "$rok")"
 figures many_e
 report_ratio "  zorvane -s -d -e=TXT" 2.0
+
+echo
+echo "10,000 areas of 20 files, all-time, zorvane: host names in lower case (as under DOSBox) and exact"
+# The runs take turns; an all-time run changes nothing on the board.
+for ((r = 0; r < REPS; r++)); do
+  run_once many_exact "$WORK/many" "$ZORVANE"
+  run_once many_lower "$WORK/manylower" "$ZORVANE"
+done
+figures many_exact
+FLOOR=$MEDIAN
+rok=$(rss_ok)
+note_miss "$rok"
+printf '%-34s %s  (the floor here)                 rss %s %s\n' "  exact names" "$(ms "$FLOOR")" "$(mib "$PEAK")" "$(verdict "$rok")"
+figures many_lower
+report_ratio "  names in lower case" 3.0
+
+echo
+echo "40,000 areas of 20 files, history mode, zorvane -s -d -e=TXT: exact names in memory, lower case on a real disk"
+# The .DLS files are put back and the report files removed before each run
+# (untimed); the two runs take turns. The peak memory is shown, not held to
+# the 16 MiB of the smaller boards.
+cp -a "$WORK/huge" "$WORK/hugerun"
+if [ -n "$DISK" ]; then cp -a "$DISK/huge" "$DISK/hugerun"; fi
+for ((r = 0; r < HUGE_REPS; r++)); do
+  restore_many "$WORK/huge" "$WORK/hugerun"
+  find "$WORK/hugerun" -maxdepth 1 -name '*.TXT' -delete
+  run_once huge_mem "$WORK/hugerun" "$ZORVANE" -s -d -e=TXT
+  if [ -n "$DISK" ]; then
+    restore_many "$DISK/huge" "$DISK/hugerun"
+    find "$DISK/hugerun" -maxdepth 1 -iname '*.TXT' -delete
+    run_once huge_disk "$DISK/hugerun" "$ZORVANE" -s -d -e=TXT
+  fi
+done
+figures huge_mem
+FLOOR=$MEDIAN
+printf '%-34s %s  (the floor here)                 rss %s\n' "  exact names, in memory" "$(ms "$FLOOR")" "$(mib "$PEAK")"
+if [ -n "$DISK" ]; then
+  figures huge_disk
+  ratio=$(awk -v a="$MEDIAN" -v b="$FLOOR" 'BEGIN {printf "%.2f", a / b}')
+  ok=0
+  le "$ratio" 3.0 && ok=1
+  note_miss "$ok"
+  printf '%-34s %s  %5sx floor (<= 3.0) %-6s  rss %s\n' "  lower case, on $(stat -f -c %T "$DISK")" "$(ms "$MEDIAN")" \
+    "$ratio" "$(verdict $ok)" "$(mib "$PEAK")"
+else
+  echo "  lower case, on a real disk: no folder off memory found (set BENCH_DISK_WORK); not measured"
+fi
 
 echo
 echo "the benchmark board with the JSON, HTML and ANSI outputs: the nightly run, and -d, with and without them"
