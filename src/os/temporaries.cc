@@ -58,7 +58,7 @@ TemporaryId note_temporary(const std::string& whole) {
   if (s.capacity < whole.size() + 1) {
     // A bigger buffer; the smaller one is kept (see above).
     if (s.path != nullptr) g_retired.push_back(std::unique_ptr<char[]>(s.path));
-    s.capacity = whole.size() + 1 < 256 ? 256 : whole.size() + 1;
+    s.capacity = whole.size() + 1;
     s.path = new char[s.capacity];
   }
   std::memcpy(s.path, whole.c_str(), whole.size() + 1);
