@@ -11,4 +11,5 @@ add_library(zorvane_testkit STATIC
 )
 target_include_directories(zorvane_testkit PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(zorvane_testkit PUBLIC zorvane_core PRIVATE zorvane_warnings)
+target_compile_options(zorvane_testkit PRIVATE ${ZORVANE_TEST_COMPILE_OPTIONS})
 target_compile_definitions(zorvane_testkit PRIVATE ZORVANE_BINARY="$<TARGET_FILE:zorvane>")

@@ -16,6 +16,12 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
+# The test code's own compile options, after the build type's: the dev, asan
+# and windows presets give -Og, which builds the test files and the test
+# support in about half the time of -O2. The product (zorvane_core, zorvane)
+# keeps the build type's optimisation; a plain build keeps it for the tests too.
+set(ZORVANE_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options for the test files and the test support only (a list)")
+
 include(tests/testkit.cmake)
 
 list(APPEND ZORVANE_TEST_SOURCES
@@ -37,9 +43,21 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
   set_source_files_properties(src/driver/config_test.cc PROPERTIES COMPILE_OPTIONS "-Wno-array-bounds;-Wno-stringop-overread")
   # And -Wmaybe-uninitialized inside <regex>'s std::function under the sanitizers.
   set_source_files_properties(tests/example_board_e2e_test.cc PROPERTIES COMPILE_OPTIONS -Wno-maybe-uninitialized)
+  # With the precompiled header (below) GCC 12 at -O3 inlines differently in
+  # these files and warns falsely in std::string's operator+ once more
+  # (-Wstringop-overflow, -Warray-bounds): they are compiled without it.
+  set_source_files_properties(src/stats/area_scan_test.cc src/stats/history_index_test.cc src/stats/ranking_test.cc
+    src/dos/link_trust_test.cc src/driver/dosbox_conf_test.cc tests/diagnostics_e2e_test.cc
+    tests/system_limits_e2e_test.cc
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endif()
 
 add_executable(zorvane_tests ${ZORVANE_TEST_SOURCES})
 target_link_libraries(zorvane_tests PRIVATE zorvane_testkit zorvane_warnings GTest::gtest GTest::gtest_main)
 target_compile_definitions(zorvane_tests PRIVATE ZORVANE_BINARY="$<TARGET_FILE:zorvane>")
 add_dependencies(zorvane_tests zorvane)
+target_compile_options(zorvane_tests PRIVATE ${ZORVANE_TEST_COMPILE_OPTIONS})
+# GoogleTest's header (and the heaviest standard headers the tests use)
+# parsed once for all the test files, not once for each: a precompiled
+# header. Most of a small test file's compile time went there.
+target_precompile_headers(zorvane_tests PRIVATE <gtest/gtest.h> <string> <vector> <filesystem> <thread> <chrono>)
