@@ -59,7 +59,7 @@ struct FakeBoard {
 // Areas scanned and, with area tables on, reported on the screen, as a run
 // does it.
 struct ScanRun {
-  explicit ScanRun(ScanSettings s) : scan(with_name(std::move(s)), board_files, listings) {}
+  explicit ScanRun(ScanSettings s) : scan(with_name(std::move(s)), board_files, listings, publisher) {}
   static ScanSettings with_name(ScanSettings s) {
     s.prog_name = "zorvane";
     return s;
@@ -69,8 +69,10 @@ struct ScanRun {
     t.prog_name = "zorvane";
     return t;
   }
+  // Each area's files are put in place after it, as a run puts its own at its end.
   void area(const AreaDef& a) {
     if (scan.scan(a, &result) && scan.settings().area_tables) report.area(result);
+    publisher.commit("zorvane");
   }
   BoardFiles board_files;
   DirListings listings;
