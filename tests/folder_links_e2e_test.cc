@@ -163,10 +163,10 @@ class FolderLinks : public testing::TestWithParam<Case> {};
 
 TEST_P(FolderLinks, ALinkOnTheWayIsJudgedByItsOwnersAndARefusedOneLeavesTheDecoyUntouched) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give links and folders to nobody";
-  const auto& [spec, link_by_nobody, target_by_nobody, as_nobody] = GetParam();
+  const auto& [place, link_by_nobody, target_by_nobody, as_nobody] = GetParam();
   const unsigned nobody = nobody_uid();
   FolderBoard board;
-  const std::string link = board.at(spec.folder);
+  const std::string link = board.at(place.folder);
   const std::string decoy = board.at("DECOY");
   // A run as nobody is the board's owner's: the board is theirs.
   if (as_nobody) give_tree(board.dir.path(), nobody);
@@ -179,7 +179,7 @@ TEST_P(FolderLinks, ALinkOnTheWayIsJudgedByItsOwnersAndARefusedOneLeavesTheDecoy
   ASSERT_EQ(::lchown(link.c_str(), link_by_nobody ? nobody : 0, link_by_nobody ? nobody : 0), 0);
   const auto decoy_before = tree_of(decoy);
 
-  const testkit::Result r = board.run(role_args(board, spec.role), as_nobody);
+  const testkit::Result r = board.run(role_args(board, place.role), as_nobody);
   ASSERT_EQ(r.not_started, "");
   const std::string at = "exit " + std::to_string(r.exit_code) + "\n" + r.out + r.err;
   const unsigned user = as_nobody ? nobody : 0;
@@ -202,7 +202,7 @@ TEST_P(FolderLinks, ALinkOnTheWayIsJudgedByItsOwnersAndARefusedOneLeavesTheDecoy
                          link + ", or run as the board's owner)"),
               std::string::npos)
         << at;
-    switch (spec.role) {
+    switch (place.role) {
       case Role::kAreaFolder:
         // The area is skipped; the others are reported.
         EXPECT_EQ(r.exit_code, 0) << at;
@@ -233,7 +233,7 @@ TEST_P(FolderLinks, ALinkOnTheWayIsJudgedByItsOwnersAndARefusedOneLeavesTheDecoy
   // Followed: the folder it names is the one used.
   EXPECT_EQ(r.exit_code, 0) << at;
   EXPECT_EQ(r.err, "") << at;
-  switch (spec.role) {
+  switch (place.role) {
     case Role::kAreaFolder:
       EXPECT_EQ(testkit::report_rows(r.out, "Global"), (Rows{{"SECRET.ZIP", 47}, {"PKZIP.EXE", 10}})) << at;
       EXPECT_NE(testkit::read_file(decoy + "/GAMES.DLS"), decoy_before.at("/GAMES.DLS")) << at;
